@@ -1,0 +1,54 @@
+# Shared build rules of the project.
+
+add_library(korvex4_warnings INTERFACE)
+if(MSVC)
+    target_compile_options(korvex4_warnings INTERFACE /W4)
+else()
+    target_compile_options(korvex4_warnings INTERFACE -Wall -Wextra)
+endif()
+
+# korvex4_module(<name> [DIR <dir>] [DEPS <targets>...])
+# One static library per source folder: every .cpp/.h directly in DIR. Tests of one
+# subsystem link only what it needs, and the program links them all through korvex4_core.
+function(korvex4_module name)
+    cmake_parse_arguments(M "" "DIR" "DEPS" ${ARGN})
+    if(NOT M_DIR)
+        set(M_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+    file(GLOB _srcs CONFIGURE_DEPENDS ${M_DIR}/*.cpp ${M_DIR}/*.h)
+    list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
+    set(_target korvex4_${name})
+    list(FILTER _srcs INCLUDE REGEX "\\.cpp$")
+    if(_srcs)
+        file(GLOB _hdrs CONFIGURE_DEPENDS ${M_DIR}/*.h)
+        add_library(${_target} STATIC ${_srcs} ${_hdrs})
+        target_include_directories(${_target} PUBLIC ${KORVEX4_ROOT} ${KORVEX4_BINARY_ROOT})
+        target_link_libraries(${_target} PUBLIC ${M_DEPS} PRIVATE korvex4_warnings)
+        set_property(GLOBAL APPEND PROPERTY KORVEX4_MODULES ${_target})
+    else()
+        add_library(${_target} INTERFACE)
+        target_include_directories(${_target} INTERFACE ${KORVEX4_ROOT} ${KORVEX4_BINARY_ROOT})
+        target_link_libraries(${_target} INTERFACE ${M_DEPS})
+    endif()
+endfunction()
+
+# korvex4_add_test(<name> SOURCES <files>... [LIBS <targets>...] [TIMEOUT <s>] [LABELS <l>...])
+# A QtTest executable registered with CTest. Every test runs headless with a HOME of
+# its own, so nothing touches the user's Documents folder.
+function(korvex4_add_test name)
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS} korvex4_warnings)
+    target_include_directories(${name} PRIVATE ${KORVEX4_ROOT} ${KORVEX4_ROOT}/tests)
+    add_test(NAME ${name} COMMAND ${name})
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 300)
+    endif()
+    set(_home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
+    set_tests_properties(${name} PROPERTIES
+        TIMEOUT ${T_TIMEOUT}
+        LABELS "${T_LABELS}"
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_RUNTIME_DIR=${_home}/run;XDG_CONFIG_HOME=${_home}/.config;KORVEX4_TEST_HOME=${_home}")
+    file(MAKE_DIRECTORY ${_home}/run ${_home}/Documents)
+    file(CHMOD ${_home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()
