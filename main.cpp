@@ -1,1 +1,75 @@
-int main() { return 0; }
+#include "AppFont.h"
+#include "MessageHandlerNOX.h"
+#include "RunGuard.h"
+#include "platform/KeepAwake.h"
+#include "platform/TerminationRequest.h"
+#include "session/MainWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+constexpr char kRunGuardKey[] = "ATTBJEF 8669";
+constexpr char kOrganisationName[] = "Telmora_Measurement_Technologies";
+constexpr char kApplicationName[] = "KORVEX-4";
+constexpr char kExecutableName[] = "KORVEX-4";
+constexpr char kRootDocument[] = "qrc:/mainWindow.qml";
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    RunGuard guard(QString::fromLatin1(kRunGuardKey));
+    if (!guard.tryToRun()) {
+        if (guard.lastOutcome() == RunGuard::Outcome::SystemError) {
+            std::fprintf(stderr, "KORVEX-4: single-instance check failed: %s\n",
+                         qPrintable(guard.errorText()));
+            return 2;
+        }
+        return 0;
+    }
+
+    MessageHandlerNOX messageHandler;
+
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QString::fromLatin1(kOrganisationName));
+    QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    KeepAwake keepAwake;
+
+    MainWindow mainWindow;
+    mainWindow.setExecutableName(QString::fromLatin1(kExecutableName));
+    AppFont::apply(QString(), 100);
+    QObject::connect(&mainWindow, &MainWindow::shutDownRunGuard, &guard, &RunGuard::onRequestForShutDown);
+
+    QQmlApplicationEngine engine;
+    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Theme.qml")), "ThemeModule", 1, 0, "Theme");
+    engine.addImportPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qml")));
+    mainWindow.setQmlEngine(&engine);
+    mainWindow.onRequestToChangeLanguage();
+
+    // A request from outside to end (SIGTERM, Ctrl+C) takes the same path as closing the window.
+    TerminationRequest termination;
+    QObject::connect(&termination, &TerminationRequest::requested, &mainWindow, [&mainWindow] {
+        mainWindow.onExitGUIHandler();
+        mainWindow.finalizeClosing();
+    });
+
+    const QUrl rootUrl(QString::fromLatin1(kRootDocument));
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, &app,
+        [rootUrl](QObject* object, const QUrl& url) {
+            if (!object && url == rootUrl)
+                QCoreApplication::exit(-1);
+        },
+        Qt::QueuedConnection);
+    engine.load(rootUrl);
+
+    return app.exec();
+}
