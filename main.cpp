@@ -1,5 +1,6 @@
 #include "AppFont.h"
 #include "MessageHandlerNOX.h"
+#include "RootDocumentGuard.h"
 #include "RunGuard.h"
 #include "platform/KeepAwake.h"
 #include "platform/TerminationRequest.h"
@@ -42,6 +43,9 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
 
     KeepAwake keepAwake;
+    // A request from outside to end (SIGTERM, Ctrl+C) takes the same path as closing the window;
+    // one that arrives during start-up is handled once the event loop runs.
+    TerminationRequest termination;
 
     MainWindow mainWindow;
     mainWindow.setExecutableName(QString::fromLatin1(kExecutableName));
@@ -54,21 +58,13 @@ int main(int argc, char* argv[])
     mainWindow.setQmlEngine(&engine);
     mainWindow.onRequestToChangeLanguage();
 
-    // A request from outside to end (SIGTERM, Ctrl+C) takes the same path as closing the window.
-    TerminationRequest termination;
     QObject::connect(&termination, &TerminationRequest::requested, &mainWindow, [&mainWindow] {
         mainWindow.onExitGUIHandler();
         mainWindow.finalizeClosing();
     });
 
     const QUrl rootUrl(QString::fromLatin1(kRootDocument));
-    QObject::connect(
-        &engine, &QQmlApplicationEngine::objectCreated, &app,
-        [rootUrl](QObject* object, const QUrl& url) {
-            if (!object && url == rootUrl)
-                QCoreApplication::exit(-1);
-        },
-        Qt::QueuedConnection);
+    RootDocumentGuard::exitOnLoadFailure(engine, rootUrl);
     engine.load(rootUrl);
 
     return app.exec();

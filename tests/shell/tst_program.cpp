@@ -1,0 +1,78 @@
+// Starts the real program (offscreen) to check what only a whole process shows: the
+// single-instance rule, the log file and the orderly end.
+#include "MessageHandlerNOX.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+QString readLog()
+{
+    QFile file(MessageHandlerNOX::logFilePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+const QString kStartedLine = QStringLiteral("| Info     | GUI: KORVEX-4 started - version \"4.00\" - build ");
+} // namespace
+
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private:
+    void startProgram(QProcess& program)
+    {
+        QFile::remove(MessageHandlerNOX::logFilePath());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(KORVEX4_PROGRAM), {});
+        QVERIFY(program.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(kStartedLine), 30000);
+    }
+
+private slots:
+    void secondCopyEndsAtOnceAndLeavesTheLogAlone()
+    {
+        QProcess first;
+        startProgram(first);
+        const QString before = readLog();
+
+        QProcess second;
+        second.start(QStringLiteral(KORVEX4_PROGRAM), {});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY(readLog().startsWith(before));
+        QCOMPARE(readLog().count(kStartedLine), 1);
+
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(30000));
+        QCOMPARE(first.exitCode(), 0);
+        const QString log = readLog();
+        QVERIFY(log.contains(QStringLiteral("| Info     | Starting onExitGUIHandler... \n")));
+        QVERIFY(log.contains(QStringLiteral("| Info     | Finalizing the closing process... \n")));
+        QVERIFY(!log.contains(QStringLiteral("DTOR --> MessageHandlerNOX")));
+    }
+
+    void killedCopyDoesNotBlockTheNextStart()
+    {
+        QProcess first;
+        startProgram(first);
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished(10000));
+
+        QProcess next;
+        startProgram(next);
+        QCOMPARE(next.state(), QProcess::Running);
+        ::kill(pid_t(next.processId()), SIGTERM);
+        QVERIFY(next.waitForFinished(30000));
+        QCOMPARE(next.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProgram)
+#include "tst_program.moc"
