@@ -1,0 +1,32 @@
+#pragma once
+
+// Every timing of the device link in one place. The program always runs with the defaults;
+// tests may install shorter values before they create any link object.
+struct LinkTiming
+{
+    // serial_port
+    int pumpMs = 10;                 // command queue: one 6-byte unit per tick
+    int heartbeatMs = 5000;          // WAKE while connected
+    int watchdogMs = 1000;
+    int systemMonitorMs = 10000;
+    int settleMs = 300;              // before the status dump and the calibration download
+    int shutdownPauseMs = 100;       // after STOP and after MEAS on close
+    int startupStepMs = 100;         // between the start-up steps
+    int startupStartStepMs = 200;    // after START, before the final buffer clear
+    int quietMs = 400;               // flushRxUntilQuiet: line quiet this long ...
+    int quietMaxMs = 2500;           // ... or give up after this long
+    int reopenBackoffMs = 1000;      // first wait while a lost port is not listed
+
+    // SerialReader
+    int telemetryMs = 10000;         // port status, telemetry and stall check
+    int stallMs = 5000;              // no valid packet for longer than this is a stall
+    int calibDownloadTimeoutMs = 5000;
+    int statusDumpTimeoutMs = 2000;
+    int drainDefaultMs = 500;
+    int hardResetPulseMs = 100;      // DTR/RTS low
+    int crcGateStreakMs = 2000;      // unbroken CRC failures before the gate switches off
+
+    static const LinkTiming& current();
+    // Tests only: replace the values used by link objects created afterwards.
+    static void setForTesting(const LinkTiming& timing);
+};

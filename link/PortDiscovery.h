@@ -1,0 +1,21 @@
+#pragma once
+
+#include "link/DevicePortInfo.h"
+
+#include <QList>
+#include <QString>
+
+// Which serial ports lead to a device, and whether a named port is present right now.
+// The connection takes the first candidate; recovery and diagnostics ask about a known name.
+class PortDiscovery
+{
+public:
+    virtual ~PortDiscovery() = default;
+
+    virtual QList<DevicePortInfo> candidates() const = 0;
+    // Names are trimmed and compared without regard to case, against the port name and the
+    // system location.
+    virtual bool isListed(const QString& portName) const = 0;
+
+    static bool sameName(const QString& a, const QString& b);
+};
