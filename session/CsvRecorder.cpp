@@ -1,0 +1,226 @@
+#include "session/CsvRecorder.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QStringConverter>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QLatin1String kPartInfix("_Save_part_");
+const QLatin1String kExtension(".csv");
+
+// The post-processing reader expects the column header on line 4.
+QString asOneLine(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// Channel names and units become fields of the column header, which is split at ';'.
+QString asHeaderField(const QString& text)
+{
+    QString field = asOneLine(text);
+    field.replace(QLatin1Char(';'), QLatin1Char(','));
+    return field;
+}
+
+} // namespace
+
+CsvRecorder::CsvRecorder(QObject* parent)
+    : QObject(parent)
+    , m_locale(QLocale::system())
+{
+    m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    m_partTimer.setInterval(kPartCheckIntervalMs);
+    connect(&m_partTimer, &QTimer::timeout, this, &CsvRecorder::checkPart);
+}
+
+CsvRecorder::~CsvRecorder()
+{
+    // Leaves the state alone: the program is ending, only the rows must reach the disk.
+    m_file.close();
+}
+
+QString CsvRecorder::saveTimeTextFor(const QDateTime& dateTime)
+{
+    return dateTime.toString(QStringLiteral("dd.MM.yyyy' 'hh.mm.ss"));
+}
+
+QString CsvRecorder::partPath(quint16 part) const
+{
+    return m_setup.dataFolder + QLatin1Char('/') + m_baseName + kPartInfix + QString::number(part) + kExtension;
+}
+
+QString CsvRecorder::uniqueBaseName(const QString& saveTimeText) const
+{
+    const QString folder = m_setup.dataFolder + QLatin1Char('/');
+    const QString firstPart = kPartInfix + QLatin1Char('0') + kExtension;
+    QString candidate = saveTimeText;
+    for (int counter = 2; QFile::exists(folder + candidate + firstPart); ++counter)
+        candidate = saveTimeText + QStringLiteral(" (%1)").arg(counter);
+    return candidate;
+}
+
+CsvRecorder::StartResult CsvRecorder::start(const CsvRecordingSetup& setup, const QString& notes,
+                                            const QDateTime& startTime)
+{
+    const bool anySelected = setup.saveTemperature
+        || std::find(setup.saveChannel.begin(), setup.saveChannel.end(), true) != setup.saveChannel.end();
+    if (!anySelected)
+        return StartResult::NothingSelected;
+
+    if (m_file.isOpen()) {
+        emit showWarningMessage(tr("Warning"), tr("Unable to access because file is open."));
+        return StartResult::AlreadyOpen;
+    }
+
+    m_setup = setup;
+    m_notes = notes;
+    m_saveTimeText = saveTimeTextFor(startTime);
+    m_baseName = uniqueBaseName(m_saveTimeText);
+    m_partNumber = 0;
+    m_cachedSecond = -1;
+
+    if (!openPart(m_partNumber)) {
+        const QString message = tr("Unable to create the recording file %1.\n%2")
+                                    .arg(QDir::toNativeSeparators(m_path), m_file.errorString());
+        abortRecording(message);
+        return StartResult::Failed;
+    }
+
+    setRecording(true);
+    m_partTimer.start();
+    return StartResult::Started;
+}
+
+bool CsvRecorder::openPart(quint16 part)
+{
+    m_path = partPath(part);
+    m_file.setFileName(m_path);
+    // NewOnly: an existing recording is never overwritten.
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+
+    QTextStream output(&m_file);
+    writeCsvHeader(output, m_notes);
+    output.flush();
+    return output.status() == QTextStream::Ok && m_file.error() == QFileDevice::NoError;
+}
+
+void CsvRecorder::writeCsvHeader(QTextStream& output, const QString& notes)
+{
+    output.setEncoding(QStringConverter::Utf8);
+    output.setGenerateByteOrderMark(true);
+    output << tr("Save time: ") << m_saveTimeText << '\n'
+           << tr("Notes: ") << asOneLine(notes) << '\n'
+           << '\n'
+           << tr("Time") << ';' << tr("Sample");
+    for (int ch = 0; ch < 4; ++ch)
+        output << ';' << asHeaderField(m_setup.names[ch]) << " [" << asHeaderField(m_setup.units[ch]) << ']';
+    output << '\n' << '\n';
+}
+
+const QString& CsvRecorder::datePrefixFor(qint64 msecs)
+{
+    const qint64 second = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
+    if (second != m_cachedSecond) {
+        m_cachedSecond = second;
+        m_cachedDatePrefix = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(Qt::ISODate);
+    }
+    return m_cachedDatePrefix;
+}
+
+void CsvRecorder::writeRow(double timeOfMeasurement, double elapsedSeconds, const std::array<float, 4>& values)
+{
+    if (!m_file.isOpen())
+        return;
+
+    const qint64 msecs = std::llround(timeOfMeasurement * 1000.0);
+    const int milli = int(msecs - (msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000) * 1000);
+
+    QString line;
+    line.reserve(96);
+    line += datePrefixFor(msecs);
+    line += QLatin1Char('.');
+    line += QLatin1Char(char('0' + milli / 100));
+    line += QLatin1Char(char('0' + milli / 10 % 10));
+    line += QLatin1Char(char('0' + milli % 10));
+    line += QLatin1Char(';');
+    line += m_locale.toString(elapsedSeconds, 'f', 3);
+    for (int ch = 0; ch < 4; ++ch) {
+        line += QLatin1Char(';');
+        if (m_setup.saveChannel[ch])
+            line += m_locale.toString(double(values[ch]), 'f', m_setup.significantDigits);
+    }
+    line += QLatin1Char('\n');
+
+    const QByteArray bytes = line.toUtf8();
+    if (m_file.write(bytes) != bytes.size()) {
+        abortRecording(tr("Recording stopped: writing to %1 failed.\n%2")
+                           .arg(QDir::toNativeSeparators(m_path), m_file.errorString()));
+    }
+}
+
+void CsvRecorder::checkPart()
+{
+    if (!m_file.isOpen())
+        return;
+
+    if (!m_file.flush()) {
+        abortRecording(tr("Recording stopped: writing to %1 failed.\n%2")
+                           .arg(QDir::toNativeSeparators(m_path), m_file.errorString()));
+        return;
+    }
+    if (m_file.size() <= m_partSizeLimit)
+        return;
+
+    m_file.close();
+    ++m_partNumber;
+    if (!openPart(m_partNumber)) {
+        abortRecording(tr("Recording stopped: the next part %1 could not be created.\n%2")
+                           .arg(QDir::toNativeSeparators(m_path), m_file.errorString()));
+    }
+}
+
+void CsvRecorder::stop()
+{
+    const bool flushed = !m_file.isOpen() || m_file.flush();
+    const QString path = m_path;
+    const QString error = m_file.errorString();
+
+    setRecording(false);
+    m_path.clear();
+    m_partTimer.stop();
+    m_file.close();
+    m_partNumber = 0;
+
+    if (!flushed) {
+        emit showWarningMessage(tr("Warning"), tr("Recording stopped: writing to %1 failed.\n%2")
+                                                   .arg(QDir::toNativeSeparators(path), error));
+    }
+}
+
+void CsvRecorder::abortRecording(const QString& message)
+{
+    qWarning() << "GUI: recording stopped -" << message;
+    setRecording(false);
+    m_path.clear();
+    m_partTimer.stop();
+    m_file.close();
+    m_partNumber = 0;
+    emit showWarningMessage(tr("Warning"), message);
+}
+
+void CsvRecorder::setRecording(bool recording)
+{
+    if (m_recording == recording)
+        return;
+    m_recording = recording;
+    emit isRecordingInProgressChanged();
+}
