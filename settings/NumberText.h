@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// Numbers that the user types are kept as text and read with the C locale, so the decimal
+// separator is always a point whatever the system locale says.
+class NumberText
+{
+public:
+    // The C locale without group separators.
+    static const QLocale &cLocale();
+
+    // The text as a single-precision number; a text that is not a number reads as 0.
+    static float toFloat(const QString &text);
+
+    // A number in the C locale: format 'g', 'f' or 'e' as QLocale::toString takes it.
+    static QString toText(double value, char format, int precision);
+};
