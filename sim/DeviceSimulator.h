@@ -113,6 +113,7 @@ public:
     bool isRunning() const;
     QString errorString() const;     // why start() failed
     QString portPath() const;        // the symlink the program opens
+    static QString defaultLinkPath();  // $XDG_RUNTIME_DIR/ttyKORVEX0, or /tmp/ttyKORVEX0
     QString ptyPath() const;         // the pty slave it currently points at (empty while unplugged)
     bool isClientOpen() const;       // some process has the slave open
     void powerCycle();               // reboot: working memory reloaded from permanent memory
