@@ -1,5 +1,8 @@
 #include "session/MainWindow.h"
 
+#include "session/CommandSequencer.h"
+#include "session/ConfigurationBlock.h"
+
 #include "platform/AppPaths.h"
 #include "platform/ProcessRestart.h"
 
@@ -51,7 +54,8 @@ void MainWindow::setQmlEngine(QQmlEngine* engine)
 
 void MainWindow::onRequestToChangeLanguage()
 {
-    if (m_appLanguage == 1) {
+    const int language = appLanguage();
+    if (language == 1) {
         if (m_translator.load(QStringLiteral("turkish.qm"), QStringLiteral(":/i18n/"))) {
             QCoreApplication::installTranslator(&m_translator);
             m_translatorInstalled = true;
@@ -59,7 +63,7 @@ void MainWindow::onRequestToChangeLanguage()
         } else {
             qWarning() << "Failed to load language package!";
         }
-    } else if (m_appLanguage == 0) {
+    } else if (language == 0) {
         QCoreApplication::removeTranslator(&m_translator);
         m_translatorInstalled = false;
     }
@@ -71,14 +75,14 @@ void MainWindow::onRequestToChangeLanguage()
 }
 
 // The closing work shared by the window's close request and closeEvent.
-void MainWindow::shutDownSession()
+void MainWindow::shutDownSession(bool)
 {
 }
 
 void MainWindow::onExitGUIHandler()
 {
     qInfo() << "Starting onExitGUIHandler...";
-    shutDownSession();
+    shutDownSession(false);
     qInfo() << "Completed onExitGUIHandler.";
 }
 
@@ -91,7 +95,7 @@ void MainWindow::finalizeClosing()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     qInfo() << "MainWindow::closeEvent";
-    shutDownSession();
+    shutDownSession(false);
     if (event)
         event->accept();
 }
@@ -107,3 +111,63 @@ void MainWindow::restartApplication()
     if (!ProcessRestart::startNewCopy())
         qWarning() << "Could not re-launch the application.";
 }
+
+int MainWindow::appLanguage() const { return 0; }
+void MainWindow::setAppLanguage(int) {}
+void MainWindow::setIsDeviceConnected(bool) {}
+void MainWindow::setIsPlottingActive(bool) {}
+void MainWindow::setShouldRefreshPlot(bool) {}
+void MainWindow::setIsRecordingInProgress(bool) {}
+void MainWindow::setFrequency(quint16) {}
+QString MainWindow::referenceDateTimeText() const { return {}; }
+QString MainWindow::firmwareVersionText() const { return {}; }
+QString MainWindow::documentsFolderPath() const { return {}; }
+bool MainWindow::isMeasurementBackendActive() const { return false; }
+bool MainWindow::isHandshakeRunning() const { return false; }
+int MainWindow::linkWatchdogInterval() const { return 0; }
+bool MainWindow::isLinkWatchdogActive() const { return false; }
+QStringList MainWindow::set_range_newGUI(uchar, uchar) { return {}; }
+void MainWindow::on_connect_comboBox_currentIndexChanged(int) {}
+void MainWindow::disconnectFromDevice() {}
+void MainWindow::on_start_pushbutton_clicked() {}
+void MainWindow::on_stop_pushbutton_clicked() {}
+void MainWindow::on_calibration_pushButton_clicked() {}
+void MainWindow::on_back_pushButton_clicked() {}
+void MainWindow::read_from_uart(qulonglong, ushort, QByteArray) {}
+void MainWindow::serial_port_warning(bool) {}
+void MainWindow::graph_press() {}
+void MainWindow::graph_release() {}
+void MainWindow::on_reset_statistic_toolButton_clicked() {}
+void MainWindow::mousePress(QMouseEvent*) {}
+void MainWindow::mouseMove(QMouseEvent*) {}
+void MainWindow::mouseRelease(QMouseEvent*) {}
+void MainWindow::onSaveFilePushButtonClicked(QString) {}
+void MainWindow::onStopSavePushButtonClicked() {}
+void MainWindow::send_configuration() {}
+void MainWindow::on_write_flash_pushButton_clicked() {}
+void MainWindow::saveConfigurationToFile(QString) {}
+void MainWindow::loadConfigurationFromFile_newGUI(QString) {}
+void MainWindow::onInputTypeChangedChannel1(uchar) {}
+void MainWindow::onInputTypeChangedChannel2(uchar) {}
+void MainWindow::onInputTypeChangedChannel3(uchar) {}
+void MainWindow::onInputTypeChangedChannel4(uchar) {}
+void MainWindow::onRangeComboBoxCurrentIndexChanged(int, int) {}
+void MainWindow::onTypeComboboxCurrentIndexChanged(int, int) {}
+void MainWindow::onBridgeTypeComboBoxCurrentIndexChanged(int, int) {}
+void MainWindow::onStrainTypeComboBoxCurrentIndexChanged(int, int) {}
+void MainWindow::onGaugeLineEditTextChanged(QString, int) {}
+void MainWindow::onTraverseLineEditTextChanged(QString, int) {}
+void MainWindow::onResistorLineEditTextChanged(QString, int) {}
+void MainWindow::onFilterComboBoxCurrentIndexChanged(int, uint8_t) {}
+void MainWindow::onSensorVoltageChanged() {}
+void MainWindow::onEnable10VChanged() {}
+void MainWindow::onFrequencyChanged() {}
+void MainWindow::onTarePushButtonClicked(uchar, bool) {}
+void MainWindow::onSignificantDigitChanged() {}
+void MainWindow::timer_timeout() {}
+void MainWindow::save_timer_timeout() {}
+void MainWindow::pause_timer_timeout() {}
+void MainWindow::is_connected_timer_timeout() {}
+void MainWindow::load_timer_timeout() {}
+void MainWindow::makeConnections() {}
+void MainWindow::sendCommand(const QByteArray&) {}
