@@ -17,6 +17,23 @@ struct LinkTiming
     int quietMaxMs = 2500;           // ... or give up after this long
     int reopenBackoffMs = 1000;      // first wait while a lost port is not listed
 
+    // recovery (serial_port): waits after each step, and the watchdog's thresholds
+    int softMeasMs = 100;            // MEAS before START of the second soft stage
+    int drainMs = 500;               // the reader drains this long; the next step follows then
+    int wakeMs = 200;                // after WAKE
+    int stopMs = 100;                // after STOP
+    int normalMs = 200;              // after MEAS of the full procedure
+    int closeMs = 300;               // after closing the port
+    int openMs = 300;                // after opening it again, before the start-up sequence
+    int hardResetMs = 500;           // after the DTR/RTS toggle, before closing
+    int reopenFoundMs = 300;         // port listed again: wait before opening it
+    int reopenOpenMs = 500;          // open requested: first check
+    int reopenOpenRetryMs = 300;     // further checks while it has not opened
+    int reopenBackoffMaxMs = 30000;  // the doubling backoff stops here
+    int firstPacketTimeoutMs = 5000; // after a recovery the stream must be back within this
+    int watchdogWarnMs = 5000;       // silence longer than this is logged once
+    int watchdogErrorMs = 15000;     // and longer than this starts one recovery
+
     // SerialReader
     int telemetryMs = 10000;         // port status, telemetry and stall check
     int stallMs = 5000;              // no valid packet for longer than this is a stall

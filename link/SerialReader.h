@@ -35,6 +35,7 @@ public:
     int readEventCount() const { return m_readEventCount; }
     qint64 totalReceived() const { return m_totalReceived; }
     qint64 totalSent() const { return m_totalSent; }
+    qsizetype statusBufferSize() const { return m_statusBuffer.size(); }
     const PacketFramer& framer() const { return m_framer; }
 
 signals:
