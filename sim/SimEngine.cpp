@@ -260,12 +260,15 @@ void SimEngine::tick()
             lock.relock();
         }
         if (m_plugged) {
-            checkClient();
-            if (m_clientOpen) {
-                const QByteArray in = m_pty.readAvailable();
-                if (!in.isEmpty())
-                    handleInput(in);
-            }
+            // What a client wrote just before closing still counts, so read before noticing it left.
+            const bool open = m_pty.clientOpen();
+            if (open)
+                setClientOpen(true);
+            const QByteArray in = m_pty.readAvailable();
+            if (!in.isEmpty())
+                handleInput(in);
+            if (!open)
+                setClientOpen(false);
         }
         expireStale();
         if (m_busyUntilMs >= 0 && now >= m_busyUntilMs) {
@@ -308,9 +311,8 @@ void SimEngine::tick()
     }
 }
 
-void SimEngine::checkClient()
+void SimEngine::setClientOpen(bool open)
 {
-    const bool open = m_pty.clientOpen();
     if (open == m_clientOpen)
         return;
     m_clientOpen = open;

@@ -111,7 +111,7 @@ private:
     quint32 deviceClockMs() const;
     void restartPacing();
     void record(Sim::FrameKind kind, const QByteArray &bytes);
-    void checkClient();
+    void setClientOpen(bool open);
     void handleInput(const QByteArray &bytes);
     void expireStale();
     void handleFrame(const QByteArray &frame);

@@ -1,0 +1,145 @@
+// The simulated stream as a QSerialPort client sees it at 1000 packets per second: every
+// packet valid, no sequence gap, time stamps one period apart. Runs 10 s by default;
+// KORVEX4_SIM_STREAM_SECONDS changes the duration and KORVEX4_SIM_STREAM_PORT points it at
+// a running korvex4-sim instead of an in-process device (see bench/sim/stream_minute.sh).
+
+#include "SimTestPort.h"
+
+#include "sim/DeviceSimulator.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Bitwise CRC-16/X-25, written apart from the simulator's table version on purpose.
+quint16 crcX25(const QByteArray &data)
+{
+    quint16 crc = 0xFFFF;
+    for (char c : data) {
+        crc ^= quint8(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? quint16((crc >> 1) ^ 0x8408) : quint16(crc >> 1);
+    }
+    return quint16(~crc);
+}
+
+struct StreamCheck
+{
+    quint64 packets = 0;
+    quint64 badFooter = 0;
+    quint64 badCrc = 0;
+    quint64 badValue = 0;
+    quint64 sequenceGaps = 0;
+    quint64 stampSteps = 0;   // stamps not exactly one period after the previous one
+    bool havePrevious = false;
+    quint16 lastSequence = 0;
+    quint32 lastStamp = 0;
+    QByteArray buffer;
+
+    void feed(const QByteArray &bytes, quint32 periodMs)
+    {
+        buffer.append(bytes);
+        qsizetype at = 0;
+        while (buffer.size() - at >= 40) {
+            const char *p = buffer.constData() + at;
+            at += 40;
+            if (quint8(p[38]) != 0xAA || quint8(p[39]) != 0x55) {
+                ++badFooter;
+                continue;
+            }
+            ++packets;
+            for (int ch = 0; ch < 4; ++ch) {
+                float v;
+                std::memcpy(&v, p + 4 * ch, 4);
+                if (!std::isfinite(v) || std::fabs(v) > 1.0e30f)
+                    ++badValue;
+            }
+            const quint32 stamp = (quint32(quint8(p[23])) << 24) | (quint32(quint8(p[24])) << 16)
+                                  | (quint32(quint8(p[25])) << 8) | quint8(p[26]);
+            const quint16 seq = quint16(quint8(p[27]) | (quint8(p[28]) << 8));
+            const quint16 crc = quint16(quint8(p[29]) | (quint8(p[30]) << 8));
+            if (crcX25(QByteArray(p, 29)) != crc)
+                ++badCrc;
+            if (stamp == 0)
+                ++badValue;
+            if (havePrevious) {
+                if (seq != quint16(lastSequence + 1))
+                    ++sequenceGaps;
+                if (stamp != lastStamp + periodMs)
+                    ++stampSteps;
+            }
+            havePrevious = true;
+            lastSequence = seq;
+            lastStamp = stamp;
+        }
+        buffer.remove(0, at);
+    }
+};
+
+} // namespace
+
+class TestSimStream : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void thousandPerSecondWithoutGap();
+};
+
+void TestSimStream::thousandPerSecondWithoutGap()
+{
+    const int seconds = qEnvironmentVariableIsSet("KORVEX4_SIM_STREAM_SECONDS")
+                            ? qEnvironmentVariableIntValue("KORVEX4_SIM_STREAM_SECONDS") : 10;
+    QTemporaryDir dir;
+    std::unique_ptr<DeviceSimulator> sim;
+    QString path = qEnvironmentVariable("KORVEX4_SIM_STREAM_PORT");
+    if (path.isEmpty()) {
+        DeviceSimulator::Options o;
+        o.linkPath = dir.filePath(QStringLiteral("ttyKORVEX0"));
+        sim = std::make_unique<DeviceSimulator>(o);
+        QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+        path = sim->portPath();
+    }
+    SimTestPort port;
+    QVERIFY2(port.open(path), qPrintable(port.port().errorString()));
+    port.send(QByteArray::fromHex("010000000000"));
+    port.send(QByteArray::fromHex("000000000000"));
+    port.drain();
+    port.send(QByteArray::fromHex("040000000000"));
+    port.send(QByteArray::fromHex("000000000001"));
+    port.send(QByteArray::fromHex("010000000001"));
+
+    StreamCheck check;
+    QElapsedTimer clock;
+    QObject::connect(&port.port(), &QSerialPort::readyRead, &port.port(), [&] {
+        if (!clock.isValid())
+            clock.start();
+        check.feed(port.port().readAll(), 1);
+    });
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    port.send(QByteArray::fromHex("010000000000"));
+
+    const double rate = clock.isValid() ? check.packets * 1000.0 / qMax<qint64>(1, clock.elapsed()) : 0.0;
+    qInfo("%llu packets in %d s (%.1f per second); footer %llu crc %llu value %llu gaps %llu stamp steps %llu",
+          check.packets, seconds, rate, check.badFooter, check.badCrc, check.badValue, check.sequenceGaps,
+          check.stampSteps);
+    QCOMPARE(check.badFooter, 0ull);
+    QCOMPARE(check.badCrc, 0ull);
+    QCOMPARE(check.badValue, 0ull);
+    QCOMPARE(check.sequenceGaps, 0ull);
+    QCOMPARE(check.stampSteps, 0ull);
+    // A loose floor only: it catches a stream running at the wrong rate, not a slow machine.
+    QVERIFY2(check.packets > quint64(seconds) * 800, qPrintable(QString::number(check.packets)));
+    if (sim)
+        QCOMPARE(sim->counters().packetsDropped, 0ull);
+}
+
+QTEST_GUILESS_MAIN(TestSimStream)
+#include "tst_simstream.moc"
