@@ -53,6 +53,7 @@ serial_port::serial_port(QObject* parent, std::shared_ptr<const PortDiscovery> d
     m_recoveryTimer = new QTimer(this);
     m_recoveryTimer->setSingleShot(true);
     connect(m_recoveryTimer, &QTimer::timeout, this, &serial_port::recoveryStep);
+    setupRecovery();
 
     m_lastDataTime = QDateTime::currentDateTimeUtc();
     m_attemptTotal = 0;
@@ -360,5 +361,6 @@ void serial_port::onPacketsReady(qulonglong buffer_length, ushort data_length, Q
     }
     m_watchdogWarned = false;
     m_watchdogErrored = false;
+    resumeAfterGiveUp();
     emit serial_read_data(buffer_length, data_length, data);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/LinkLog.h"
+#include "platform/SystemMonitor.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -41,6 +42,14 @@ public:
         HARD_RESET = 13,
     };
     static constexpr int kStartupSteps = 9;
+
+    enum RecoveryMode { RECOVERY_NORMAL = 0, RECOVERY_DATA_ZERO = 1 };
+    static constexpr int kMaxRecoveryAttempts = 4;       // the fifth start without data is refused
+    static constexpr int kGiveUpFirstPacketTimeouts = 5;
+    static constexpr int kZombieEscalationTimeouts = 3;  // first-packet timeouts before the hard reset
+    static constexpr int kStallEscalation = 3;           // stall reports before the hard reset
+    static constexpr int kMaxReopenAttempts = 10;
+    static constexpr int kOpenWaitTries = 2;
 
     // Without a discovery the system's port list is used.
     explicit serial_port(QObject* parent = nullptr, std::shared_ptr<const PortDiscovery> discovery = {});
@@ -99,6 +108,10 @@ private slots:
     void onStatusDumpReady(QByteArray frame);
     void onStatusDumpTimeout();
     void recoveryStep();
+    void onStallDetected(qlonglong msSinceLastData, qlonglong bytesAvailable);
+    void onPortLost(QString portName, QString errorString, qlonglong lastValidPacketAgeMs);
+    void watchdogCheck();
+    void systemMonitorCheck();
 
 private:
     void log(const QString& message) const;
@@ -107,6 +120,23 @@ private:
     void runStartupStep();
     void finishStartupSequence();
     void restoreCalibrationModeAfterStatusDump();
+
+    // Recovery state machine (serial_port_recovery.cpp).
+    void setupRecovery();
+    void startRecovery(int mode);
+    void startReopenRecovery(const QString& reason);
+    void runRecoveryStep();
+    void runReopenStep();
+    void scheduleRecovery(int state, int waitMs);
+    void abortRecovery(const QString& line);
+    void finishSoftRecovery();
+    void waitReopenBackoff();
+    void failReopen();
+    void consumePendingPortLost(const QString& line);
+    bool checkFirstPacket();
+    void checkSilence(qint64 gapMs);
+    void giveUpZombie();
+    void resumeAfterGiveUp();
 
     std::shared_ptr<const PortDiscovery> m_discovery;
     LinkLog m_log;
@@ -150,4 +180,12 @@ private:
     bool m_watchdogWarned = false;
     bool m_watchdogErrored = false;
     int m_reopenBackoffMs = 1000;
+    int m_reopenAttempts = 0;
+    bool m_portSeenListed = false;
+    int m_openWaitTries = 0;
+    // Set by the first-packet give-up; data flowing again takes it back.
+    bool m_gaveUp = false;
+    QTimer* m_watchdogTimer = nullptr;
+    QTimer* m_systemMonitorTimer = nullptr;
+    SystemMonitor m_systemMonitor;
 };

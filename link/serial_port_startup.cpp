@@ -18,16 +18,6 @@ void serial_port::startStartupSequence()
     runStartupStep();
 }
 
-void serial_port::recoveryStep()
-{
-    if (m_recoveryState == INIT) {
-        runStartupStep();
-        return;
-    }
-    m_recoveryState = IDLE;
-    m_recoveryTimer->stop();
-}
-
 void serial_port::runStartupStep()
 {
     const LinkTiming& timing = LinkTiming::current();
@@ -97,4 +87,5 @@ void serial_port::finishStartupSequence()
     m_firstPacketClock.start();
     m_recoveryClock.invalidate();
     emit recoveryCompleted(true, durationMs);
+    consumePendingPortLost(QStringLiteral("SP PENDING_PORT_LOST consumed after recovery - starting reopen recovery"));
 }
