@@ -162,8 +162,7 @@ void CsvRecorder::writeRow(double timeOfMeasurement, double elapsedSeconds, cons
 
     const QByteArray bytes = line.toUtf8();
     if (m_file.write(bytes) != bytes.size()) {
-        abortRecording(tr("Recording stopped: writing to %1 failed.\n%2")
-                           .arg(QDir::toNativeSeparators(m_path), m_file.errorString()));
+        abortRecording(writeFailedText());
     }
 }
 
@@ -173,8 +172,7 @@ void CsvRecorder::checkPart()
         return;
 
     if (!m_file.flush()) {
-        abortRecording(tr("Recording stopped: writing to %1 failed.\n%2")
-                           .arg(QDir::toNativeSeparators(m_path), m_file.errorString()));
+        abortRecording(writeFailedText());
         return;
     }
     if (m_file.size() <= m_partSizeLimit)
@@ -191,30 +189,31 @@ void CsvRecorder::checkPart()
 void CsvRecorder::stop()
 {
     const bool flushed = !m_file.isOpen() || m_file.flush();
-    const QString path = m_path;
-    const QString error = m_file.errorString();
-
-    setRecording(false);
-    m_path.clear();
-    m_partTimer.stop();
-    m_file.close();
-    m_partNumber = 0;
-
-    if (!flushed) {
-        emit showWarningMessage(tr("Warning"), tr("Recording stopped: writing to %1 failed.\n%2")
-                                                   .arg(QDir::toNativeSeparators(path), error));
-    }
+    const QString failure = flushed ? QString() : writeFailedText();
+    closeRecording();
+    if (!flushed)
+        emit showWarningMessage(tr("Warning"), failure);
 }
 
 void CsvRecorder::abortRecording(const QString& message)
 {
     qWarning() << "GUI: recording stopped -" << message;
+    closeRecording();
+    emit showWarningMessage(tr("Warning"), message);
+}
+
+void CsvRecorder::closeRecording()
+{
     setRecording(false);
     m_path.clear();
     m_partTimer.stop();
     m_file.close();
     m_partNumber = 0;
-    emit showWarningMessage(tr("Warning"), message);
+}
+
+QString CsvRecorder::writeFailedText() const
+{
+    return tr("Recording stopped: writing to %1 failed.\n%2").arg(QDir::toNativeSeparators(m_path), m_file.errorString());
 }
 
 void CsvRecorder::setRecording(bool recording)

@@ -70,6 +70,8 @@ private:
     QString uniqueBaseName(const QString& saveTimeText) const;
     bool openPart(quint16 part);
     void abortRecording(const QString& message);
+    void closeRecording();
+    QString writeFailedText() const;
     void setRecording(bool recording);
     const QString& datePrefixFor(qint64 msecs);
 

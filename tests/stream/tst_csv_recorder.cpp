@@ -57,13 +57,39 @@ QByteArrayList rowsOf(const QString& path)
     return lines.mid(5);
 }
 
-StreamParameters parametersAt(quint16 rateHz)
+// The decoder feeding the recorder, at 100 packets a second.
+struct RecordingRig
 {
-    StreamParameters p;
-    p.rateHz = rateHz;
-    p.channelEnabled = {true, true, true, true};
-    return p;
-}
+    StreamDecoder decoder;
+    CsvRecorder recorder;
+    StreamParameters parameters;
+    quint32 stamp = 1000;
+
+    RecordingRig()
+    {
+        parameters.rateHz = 100;
+        parameters.channelEnabled = {true, true, true, true};
+        decoder.setRecorder(&recorder);
+        decoder.startMeasurement(0);
+    }
+
+    // One batch of consecutive packets, one period apart.
+    void feed(const QList<std::array<float, 4>>& values)
+    {
+        QByteArray batch;
+        for (const auto& v : values) {
+            batch += packet(v, stamp);
+            stamp += 10;
+        }
+        decoder.decodeFullBatch(batch, parameters);
+    }
+
+    void feed(int packets)
+    {
+        for (int i = 0; i < packets; ++i)
+            feed({{1, 2, 3, 4}});
+    }
+};
 
 } // namespace
 
@@ -193,26 +219,22 @@ void TestCsvRecorder::headerStaysParseable()
 
 void TestCsvRecorder::rowsFollowAcceptedSamples()
 {
-    StreamDecoder decoder;
-    CsvRecorder recorder;
-    decoder.setRecorder(&recorder);
-    const StreamParameters parameters = parametersAt(100);
-    decoder.startMeasurement(0);
-    decoder.decodeFullBatch(packet({1, 1, 1, 1}, 1000), parameters);   // before the recording
-    QCOMPARE(decoder.recordingElapsed(), 0.0);
+    RecordingRig rig;
+    rig.feed(1);   // before the recording
+    QCOMPARE(rig.decoder.recordingElapsed(), 0.0);
 
     CsvRecordingSetup setup = exampleSetup(m_dir->path());
     setup.saveChannel = {true, true, true, true};
     setup.significantDigits = 1;
-    QCOMPARE(recorder.start(setup, QString(), kStart), CsvRecorder::StartResult::Started);
-    const QString path = recorder.filePath();
+    QCOMPARE(rig.recorder.start(setup, QString(), kStart), CsvRecorder::StartResult::Started);
+    const QString path = rig.recorder.filePath();
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    decoder.decodeFullBatch(packet({1, 2, 3, 4}, 1010) + packet({5, 6, 7, 8}, 1020), parameters);
-    decoder.decodeFullBatch(packet({9, 9, nan, 9}, 1030) + packet({0.5f, 0, 0, 0}, 1040), parameters);
-    recorder.stop();
-    decoder.decodeFullBatch(packet({1, 1, 1, 1}, 1050), parameters);   // after it
-    QCOMPARE(decoder.recordingElapsed(), 0.0);
+    rig.feed({{1, 2, 3, 4}, {5, 6, 7, 8}});
+    rig.feed({{9, 9, nan, 9}, {0.5f, 0, 0, 0}});
+    rig.recorder.stop();
+    rig.feed(1);   // after it
+    QCOMPARE(rig.decoder.recordingElapsed(), 0.0);
 
     const QByteArrayList rows = rowsOf(path);
     QCOMPARE(rows.size(), 3);
@@ -247,33 +269,22 @@ void TestCsvRecorder::partSplit()
 {
     QCOMPARE(CsvRecorder::kPartSizeLimit, qint64(51100000));
 
-    StreamDecoder decoder;
-    CsvRecorder recorder;
-    decoder.setRecorder(&recorder);
-    recorder.setPartSizeLimit(1000);
-    const StreamParameters parameters = parametersAt(100);
-    decoder.startMeasurement(0);
-
-    QCOMPARE(recorder.start(exampleSetup(m_dir->path()), QStringLiteral("bench test"), kStart),
+    RecordingRig rig;
+    rig.recorder.setPartSizeLimit(1000);
+    QCOMPARE(rig.recorder.start(exampleSetup(m_dir->path()), QStringLiteral("bench test"), kStart),
              CsvRecorder::StartResult::Started);
-    const QString part0 = recorder.filePath();
+    const QString part0 = rig.recorder.filePath();
 
-    quint32 stamp = 1000;
-    auto feed = [&](int packets) {
-        for (int i = 0; i < packets; ++i, stamp += 10)
-            decoder.decodeFullBatch(packet({1, 2, 3, 4}, stamp), parameters);
-    };
-
-    feed(5);
-    recorder.checkPart();   // still below the limit
-    QCOMPARE(recorder.partNumber(), quint16(0));
-    feed(20);
-    recorder.checkPart();
-    QCOMPARE(recorder.partNumber(), quint16(1));
-    const QString part1 = recorder.filePath();
+    rig.feed(5);
+    rig.recorder.checkPart();   // still below the limit
+    QCOMPARE(rig.recorder.partNumber(), quint16(0));
+    rig.feed(20);
+    rig.recorder.checkPart();
+    QCOMPARE(rig.recorder.partNumber(), quint16(1));
+    const QString part1 = rig.recorder.filePath();
     QCOMPARE(part1, m_dir->path() + "/21.07.2026 16.50.14_Save_part_1.csv");
-    feed(3);
-    recorder.stop();
+    rig.feed(3);
+    rig.recorder.stop();
 
     const QByteArray bytes0 = readAll(part0);
     const QByteArray bytes1 = readAll(part1);
@@ -346,38 +357,34 @@ void TestCsvRecorder::failingStartWarns()
 
 void TestCsvRecorder::failingPartOpenStopsRecording()
 {
-    StreamDecoder decoder;
-    CsvRecorder recorder;
-    decoder.setRecorder(&recorder);
-    recorder.setPartSizeLimit(100);
-    const StreamParameters parameters = parametersAt(100);
-    decoder.startMeasurement(0);
+    RecordingRig rig;
+    rig.recorder.setPartSizeLimit(100);
 
     // Something already sits where the next part would go.
     QVERIFY(QDir(m_dir->path()).mkdir("21.07.2026 16.50.14_Save_part_1.csv"));
 
-    QCOMPARE(recorder.start(exampleSetup(m_dir->path()), QStringLiteral("bench test"), kStart),
+    QCOMPARE(rig.recorder.start(exampleSetup(m_dir->path()), QStringLiteral("bench test"), kStart),
              CsvRecorder::StartResult::Started);
-    const QString part0 = recorder.filePath();
-    QSignalSpy warnings(&recorder, &CsvRecorder::showWarningMessage);
-    QSignalSpy state(&recorder, &CsvRecorder::isRecordingInProgressChanged);
+    const QString part0 = rig.recorder.filePath();
+    QSignalSpy warnings(&rig.recorder, &CsvRecorder::showWarningMessage);
+    QSignalSpy state(&rig.recorder, &CsvRecorder::isRecordingInProgressChanged);
 
-    decoder.decodeFullBatch(packet({1, 2, 3, 4}, 1000) + packet({1, 2, 3, 4}, 1010), parameters);
+    rig.feed(2);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^GUI: recording stopped"));
-    recorder.checkPart();
+    rig.recorder.checkPart();
 
-    QVERIFY(!recorder.isRecordingInProgress());
-    QVERIFY(!recorder.isFileOpen());
+    QVERIFY(!rig.recorder.isRecordingInProgress());
+    QVERIFY(!rig.recorder.isFileOpen());
     QCOMPARE(state.count(), 1);
-    QCOMPARE(recorder.partNumber(), quint16(0));
+    QCOMPARE(rig.recorder.partNumber(), quint16(0));
     QCOMPARE(warnings.count(), 1);
     QCOMPARE(warnings.first().at(0).toString(), QStringLiteral("Warning"));
     QVERIFY(warnings.first().at(1).toString().contains(QStringLiteral("_Save_part_1.csv")));
 
     // What was recorded before stays; later samples are not recorded anywhere.
-    decoder.decodeFullBatch(packet({1, 2, 3, 4}, 1020), parameters);
+    rig.feed(1);
     QCOMPARE(rowsOf(part0).size(), 2);
-    QCOMPARE(decoder.recordingElapsed(), 0.0);
+    QCOMPARE(rig.decoder.recordingElapsed(), 0.0);
 }
 
 void TestCsvRecorder::writeFailureStopsRecording()
