@@ -40,12 +40,18 @@ void CommandSequencer::cancel()
 {
     ++m_generation;
     m_steps.clear();
+    if (m_capture)
+        m_capture->clear();
     m_timer.stop();
     m_waiting = false;
 }
 
 void CommandSequencer::append(Step step)
 {
+    if (m_capture) {
+        m_capture->push_back(std::move(step));
+        return;
+    }
     m_steps.push_back(std::move(step));
     run();
 }
@@ -73,9 +79,16 @@ void CommandSequencer::run()
         case Kind::Send:
             m_sender(step.frame);
             break;
-        case Kind::Call:
+        case Kind::Call: {
+            std::deque<Step> captured;
+            std::deque<Step>* outer = m_capture;
+            m_capture = &captured;
             step.action();
+            m_capture = outer;
+            m_steps.insert(m_steps.begin(), std::make_move_iterator(captured.begin()),
+                           std::make_move_iterator(captured.end()));
             break;
+        }
         case Kind::Wait:
             m_waiting = true;
             m_timer.start(qMax(0, step.ms));

@@ -11,7 +11,8 @@
 // frames, pauses, state changes and waits that end on a callback. Steps appended while the
 // sequencer is idle run at once, up to the first pause, so a lone command goes out inside the
 // call that sends it; while a pause is pending, new steps line up behind it and a command
-// sent meanwhile never overtakes the handshake in front of it.
+// sent meanwhile never overtakes the handshake in front of it. Steps appended by a running
+// call step run right after it, before the steps that were already queued behind it.
 class CommandSequencer : public QObject
 {
     Q_OBJECT
@@ -56,6 +57,7 @@ private:
 
     Sender m_sender;
     std::deque<Step> m_steps;
+    std::deque<Step>* m_capture = nullptr;   // steps appended by the call step running now
     QTimer m_timer;
     quint64 m_generation = 0;
     bool m_waiting = false;

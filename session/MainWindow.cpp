@@ -1,22 +1,96 @@
 #include "session/MainWindow.h"
 
+#include "link/Protocol.h"
+#include "link/SystemPortDiscovery.h"
+#include "link/serial_port.h"
+#include "platform/AppPaths.h"
+#include "platform/FtdiLatency.h"
+#include "platform/ProcessRestart.h"
+#include "session/ChannelCommands.h"
 #include "session/CommandSequencer.h"
 #include "session/ConfigurationBlock.h"
-
-#include "platform/AppPaths.h"
-#include "platform/ProcessRestart.h"
+#include "session/ConfigurationMapping.h"
+#include "session/SessionTiming.h"
+#include "settings/ChannelRangeLabels.h"
+#include "settings/ConfigurationFile.h"
+#include "settings/SettingsManager.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QQmlEngine>
+#include <QTimer>
+
+namespace {
+
+constexpr quint16 kProductId = 0x6015;
+constexpr char kBaudRate[] = "921600";
+constexpr int kConfigRetryLimit = 3;
+constexpr int kConfigExtensionLimit = 3;
+constexpr quint16 kIdleRateHz = 20;
+constexpr quint8 kIdleRateCode = 5;
+constexpr int kInvalidBatchResetFrom = 6;
+constexpr int kInvalidBatchWarnAbove = 10;
+
+// Batches whose first packet has no end marker, counted over the whole process.
+int g_invalidBatchCounter = 0;
+
+QByteArray rateFrame(int code)
+{
+    return Protocol::frame(Protocol::RATE_SELECT, 0, 0, 0, 0, quint8(code));
+}
+
+// "COM12" -> 12; a name without a number after its first three characters gives 0.
+quint8 comPortNumberFromName(const QString& portName)
+{
+    bool ok = false;
+    const int number = portName.mid(3).toInt(&ok, 10);
+    return ok ? quint8(number) : 0;
+}
+
+} // namespace
 
 MainWindow::MainWindow(QObject* parent)
     : QObject(parent)
     , m_guiVersion(QStringLiteral("4.00"))
+    , m_cLocale(QLocale::c())
+    , m_systemLocale(QLocale::system())
+    , m_currentSlots(std::make_unique<ConfigurationBlock>())
+    , m_expectedSlots(std::make_unique<ConfigurationBlock>())
 {
+    const SessionTiming& timing = SessionTiming::current();
+    m_cLocale.setNumberOptions(QLocale::OmitGroupSeparator);
+    m_systemLocale.setNumberOptions(QLocale::OmitGroupSeparator);
+
     createDataFolders();
+
+    m_settings = new SettingsManager(AppPaths::settingsFile(), this);
+    m_portDiscovery = std::make_shared<SystemPortDiscovery>();
+    m_serialPort = new serial_port(this, m_portDiscovery);
+
+    m_statisticsResetPending = true;
+
+    m_displayTimer = new QTimer(this);
+    m_saveTimer = new QTimer(this);
+    m_loadTimer = new QTimer(this);
+    m_loadTimer->setSingleShot(true);
+    m_linkWatchdogTimer = new QTimer(this);
+    m_linkWatchdogTimer->setInterval(timing.linkWatchdogMs);
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setSingleShot(true);
+    m_calibrationTimer = new QTimer(this);
+    m_calibrationTimer->setSingleShot(true);
+    m_drainTimer = new QTimer(this);
+    m_drainTimer->setSingleShot(true);
+
+    m_sequencer = new CommandSequencer([this](const QByteArray& frame) { emit serial_write_buffer(frame); }, this);
+
+    makeConnections();
+
+    m_displayTimer->start(timing.displayMs);
+    m_settings->loadSettings();
+
     qInfo() << "GUI: KORVEX-4 started - version" << m_guiVersion << "- build" << __DATE__ << __TIME__;
 }
 
@@ -47,6 +121,151 @@ void MainWindow::createDataFolders()
     }
 }
 
+void MainWindow::makeConnections()
+{
+    connect(m_serialPort, &serial_port::serial_read_data, this, &MainWindow::read_from_uart, Qt::QueuedConnection);
+    connect(m_serialPort, &serial_port::serial_port_state, this, &MainWindow::serial_port_warning);
+    connect(m_serialPort, &serial_port::recoveryStarted, this,
+            [] { qInfo() << "GUI: temporary data stall detected, attempting recovery"; });
+    connect(m_serialPort, &serial_port::recoveryCompleted, this, [](bool success, int durationMs) {
+        if (success)
+            qInfo() << "GUI: recovery init completed (duration:" << durationMs << "ms) - waiting for first packet";
+        else
+            qWarning() << "GUI: recovery failed";
+    });
+    connect(m_serialPort, &serial_port::recoveryNeeded, this, [this](int attemptCount) {
+        qWarning() << "GUI: recovery exhausted after" << attemptCount << "attempts - user intervention may be needed";
+        qWarning() << "GUI: try USB cable/port change or disable USB selective suspend";
+        setIsDeviceConnected(false);
+    });
+    connect(m_serialPort, &serial_port::criticalError, this, [this](const QString& message) {
+        qCritical() << "GUI CRITICAL:" << message;
+        setIsDeviceConnected(false);
+    });
+
+    connect(this, &MainWindow::serial_reset_buffer, m_serialPort, &serial_port::reset_buffer);
+    connect(this, &MainWindow::serial_write_buffer, m_serialPort, &serial_port::write_serial);
+    connect(this, &MainWindow::set_serial_port, m_serialPort, &serial_port::set_serial_port);
+    connect(this, &MainWindow::serial_open, m_serialPort, &serial_port::open_serial);
+    connect(this, &MainWindow::serial_close, m_serialPort, &serial_port::close_serial);
+    connect(this, &MainWindow::serial_frekans, m_serialPort, &serial_port::set_frequency);
+    connect(this, &MainWindow::serial_port_connectable, m_serialPort, &serial_port::set_connect_enable);
+    connect(this, &MainWindow::serial_add_queue, m_serialPort, &serial_port::set_add_queue);
+    connect(this, &MainWindow::reset_read_buffer, m_serialPort, &serial_port::reset_read_buffer);
+
+    connect(m_displayTimer, &QTimer::timeout, this, &MainWindow::timer_timeout);
+    connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::save_timer_timeout);
+    connect(m_linkWatchdogTimer, &QTimer::timeout, this, &MainWindow::is_connected_timer_timeout);
+    connect(m_pauseTimer, &QTimer::timeout, this, &MainWindow::pause_timer_timeout);
+    connect(m_loadTimer, &QTimer::timeout, this, &MainWindow::load_timer_timeout);
+    connect(m_drainTimer, &QTimer::timeout, this, &MainWindow::drainStep);
+}
+
+void MainWindow::sendCommand(const QByteArray& frame)
+{
+    m_sequencer->send(frame);
+}
+
+// --- properties and getters -------------------------------------------------------------------
+
+int MainWindow::appLanguage() const
+{
+    return m_settings->appLanguage();
+}
+
+void MainWindow::setAppLanguage(int language)
+{
+    m_settings->setAppLanguage(language);
+}
+
+void MainWindow::setIsDeviceConnected(bool value)
+{
+    if (m_isDeviceConnected == value)
+        return;
+    m_isDeviceConnected = value;
+    emit isDeviceConnectedChanged();
+}
+
+void MainWindow::setIsPlottingActive(bool value)
+{
+    if (m_isPlottingActive == value)
+        return;
+    m_isPlottingActive = value;
+    emit isPlottingActiveChanged();
+}
+
+void MainWindow::setShouldRefreshPlot(bool value)
+{
+    if (m_shouldRefreshPlot == value)
+        return;
+    m_shouldRefreshPlot = value;
+    emit shouldRefreshPlotChanged();
+}
+
+void MainWindow::setIsRecordingInProgress(bool value)
+{
+    if (m_isRecordingInProgress == value)
+        return;
+    m_isRecordingInProgress = value;
+    emit isRecordingInProgressChanged();
+}
+
+void MainWindow::setFrequency(quint16 hz)
+{
+    if (hz == m_frequency)
+        return;
+    m_frequency = hz;
+    emit frequencyChanged();
+    qInfo() << "Frequency changed to --> " << m_frequency;
+}
+
+QString MainWindow::referenceDateTimeText() const
+{
+    return m_systemLocale.toString(m_referenceDateTime, QLocale::ShortFormat);
+}
+
+QString MainWindow::firmwareVersionText() const
+{
+    return m_cLocale.toString(m_firmwareVersion, 'f', 2);
+}
+
+QString MainWindow::documentsFolderPath() const
+{
+    return AppPaths::documentsFolder();
+}
+
+bool MainWindow::isMeasurementBackendActive() const
+{
+    return m_measurementRunning || m_isRecordingInProgress;
+}
+
+bool MainWindow::isHandshakeRunning() const
+{
+    return m_sequencer->isBusy();
+}
+
+int MainWindow::linkWatchdogInterval() const
+{
+    return m_linkWatchdogTimer->interval();
+}
+
+bool MainWindow::isLinkWatchdogActive() const
+{
+    return m_linkWatchdogTimer->isActive();
+}
+
+int MainWindow::invalidBatchCounter()
+{
+    return g_invalidBatchCounter;
+}
+
+QStringList MainWindow::set_range_newGUI(uchar channel, uchar data_type)
+{
+    return ChannelRangeLabels::labelsForChannel(*m_settings, channel, data_type);
+}
+
+// --- language, closing, restart ---------------------------------------------------------------
+
 void MainWindow::setQmlEngine(QQmlEngine* engine)
 {
     m_qmlEngine = engine;
@@ -75,8 +294,26 @@ void MainWindow::onRequestToChangeLanguage()
 }
 
 // The closing work shared by the window's close request and closeEvent.
-void MainWindow::shutDownSession(bool)
+void MainWindow::shutDownSession(bool saveBeforeClose)
 {
+    // Handshake steps still waiting would go out after the port is closed.
+    m_sequencer->cancel();
+    m_loadTimer->stop();
+    m_drainTimer->stop();
+    if (m_sessionInitialised) {
+        emit serial_add_queue(false);
+        sendCommand(Protocol::frameMEAS());
+        sendCommand(Protocol::frameSTOP());
+    }
+    if (m_isRecordingInProgress)
+        closeRecordingFile();
+    if (saveBeforeClose) {
+        m_settings->saveSettings();
+        emit serial_close();
+    } else {
+        emit serial_close();
+        m_settings->saveSettings();
+    }
 }
 
 void MainWindow::onExitGUIHandler()
@@ -95,7 +332,7 @@ void MainWindow::finalizeClosing()
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     qInfo() << "MainWindow::closeEvent";
-    shutDownSession(false);
+    shutDownSession(true);
     if (event)
         event->accept();
 }
@@ -112,62 +349,717 @@ void MainWindow::restartApplication()
         qWarning() << "Could not re-launch the application.";
 }
 
-int MainWindow::appLanguage() const { return 0; }
-void MainWindow::setAppLanguage(int) {}
-void MainWindow::setIsDeviceConnected(bool) {}
-void MainWindow::setIsPlottingActive(bool) {}
-void MainWindow::setShouldRefreshPlot(bool) {}
-void MainWindow::setIsRecordingInProgress(bool) {}
-void MainWindow::setFrequency(quint16) {}
-QString MainWindow::referenceDateTimeText() const { return {}; }
-QString MainWindow::firmwareVersionText() const { return {}; }
-QString MainWindow::documentsFolderPath() const { return {}; }
-bool MainWindow::isMeasurementBackendActive() const { return false; }
-bool MainWindow::isHandshakeRunning() const { return false; }
-int MainWindow::linkWatchdogInterval() const { return 0; }
-bool MainWindow::isLinkWatchdogActive() const { return false; }
-QStringList MainWindow::set_range_newGUI(uchar, uchar) { return {}; }
-void MainWindow::on_connect_comboBox_currentIndexChanged(int) {}
-void MainWindow::disconnectFromDevice() {}
-void MainWindow::on_start_pushbutton_clicked() {}
-void MainWindow::on_stop_pushbutton_clicked() {}
-void MainWindow::on_calibration_pushButton_clicked() {}
-void MainWindow::on_back_pushButton_clicked() {}
-void MainWindow::read_from_uart(qulonglong, ushort, QByteArray) {}
-void MainWindow::serial_port_warning(bool) {}
-void MainWindow::graph_press() {}
-void MainWindow::graph_release() {}
-void MainWindow::on_reset_statistic_toolButton_clicked() {}
-void MainWindow::mousePress(QMouseEvent*) {}
-void MainWindow::mouseMove(QMouseEvent*) {}
-void MainWindow::mouseRelease(QMouseEvent*) {}
-void MainWindow::onSaveFilePushButtonClicked(QString) {}
-void MainWindow::onStopSavePushButtonClicked() {}
-void MainWindow::send_configuration() {}
-void MainWindow::on_write_flash_pushButton_clicked() {}
-void MainWindow::saveConfigurationToFile(QString) {}
-void MainWindow::loadConfigurationFromFile_newGUI(QString) {}
-void MainWindow::onInputTypeChangedChannel1(uchar) {}
-void MainWindow::onInputTypeChangedChannel2(uchar) {}
-void MainWindow::onInputTypeChangedChannel3(uchar) {}
-void MainWindow::onInputTypeChangedChannel4(uchar) {}
-void MainWindow::onRangeComboBoxCurrentIndexChanged(int, int) {}
-void MainWindow::onTypeComboboxCurrentIndexChanged(int, int) {}
-void MainWindow::onBridgeTypeComboBoxCurrentIndexChanged(int, int) {}
-void MainWindow::onStrainTypeComboBoxCurrentIndexChanged(int, int) {}
-void MainWindow::onGaugeLineEditTextChanged(QString, int) {}
-void MainWindow::onTraverseLineEditTextChanged(QString, int) {}
-void MainWindow::onResistorLineEditTextChanged(QString, int) {}
-void MainWindow::onFilterComboBoxCurrentIndexChanged(int, uint8_t) {}
-void MainWindow::onSensorVoltageChanged() {}
-void MainWindow::onEnable10VChanged() {}
-void MainWindow::onFrequencyChanged() {}
-void MainWindow::onTarePushButtonClicked(uchar, bool) {}
-void MainWindow::onSignificantDigitChanged() {}
-void MainWindow::timer_timeout() {}
-void MainWindow::save_timer_timeout() {}
-void MainWindow::pause_timer_timeout() {}
-void MainWindow::is_connected_timer_timeout() {}
-void MainWindow::load_timer_timeout() {}
-void MainWindow::makeConnections() {}
-void MainWindow::sendCommand(const QByteArray&) {}
+// --- connection ----------------------------------------------------------------------------------
+
+void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
+{
+    if (index != 1 && index != 2)
+        return;
+
+    DevicePortInfo port;
+    bool found = false;
+    const QList<DevicePortInfo> candidates = m_portDiscovery->candidates();
+    for (const DevicePortInfo& candidate : candidates) {
+        if (candidate.productId == kProductId) {
+            port = candidate;
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        emit showWarningMessage(tr("Warning"), tr("Please first plug a measurement device\n to your computer."));
+        return;
+    }
+
+    // A handshake of an earlier connection must not run into this one.
+    m_sequencer->cancel();
+    m_drainTimer->stop();
+    m_loadTimer->stop();
+    clearTransferFlags();
+
+    emit set_serial_port(QString::fromLatin1(kBaudRate), port.portName);
+    m_comPortNumber = comPortNumberFromName(port.portName);
+    m_portSystemLocation = port.systemLocation;
+    m_usbSerialNumber = port.serialNumber;
+    FtdiLatency::setLowLatency(port.portName, port.systemLocation, port.serialNumber);
+
+    emit serial_reset_buffer();
+    emit serial_open();
+
+    // Blocked from the start: the window stays responsive during the handshake pauses.
+    emit toggleWidgetInteraction(false, tr("Connecting to device..."));
+    m_retryCounter = 0;
+    m_extensionCounter = 0;
+
+    // Both modes first read the device's block. An upload sends the device's own slots back
+    // as they are, so they must be known before the first upload of a connection.
+    m_readBeforeUpload = (index == 2);
+    queueDownloadSequence();
+    m_sequencer->call([this] { setIsPlottingActive(true); });
+}
+
+void MainWindow::queueDownloadSequence()
+{
+    const SessionTiming& timing = SessionTiming::current();
+    m_sequencer->call([this] {
+        // A block answering an earlier request is stale once a new one is on its way.
+        m_configSessionActive = false;
+        m_loadTimer->stop();
+        emit serial_add_queue(false);
+    });
+    sendCommand(Protocol::frameSTOP());
+    m_sequencer->wait(timing.stopToSettingsMs);
+    sendCommand(Protocol::frameSETTINGS());
+    m_sequencer->wait(timing.settingsToRequestMs);
+    m_sequencer->callAsync([this](CommandSequencer::Action done) {
+        m_serialPort->flushRxUntilQuiet();
+        done();
+    });
+    m_sequencer->call([this] { emit serial_frekans(Protocol::kConfigModeEmission); });
+    sendCommand(Protocol::frameDOWNLOAD());
+    m_sequencer->call([this, deadline = timing.configDeadlineMs] {
+        emit serial_add_queue(true);
+        m_configSessionActive = true;
+        m_loadTimer->start(deadline);
+    });
+}
+
+void MainWindow::queueUploadSequence()
+{
+    const SessionTiming& timing = SessionTiming::current();
+    sendCommand(Protocol::frameSTOP());
+    m_sequencer->wait(timing.uploadStopMs);
+    sendCommand(Protocol::frameSETTINGS());
+    m_sequencer->call([this, deadline = timing.configDeadlineMs] {
+        emit serial_frekans(Protocol::kConfigModeEmission);
+        send_configuration();
+        sendCommand(Protocol::frameDOWNLOAD());
+        m_configSessionActive = true;
+        m_readBackMode = true;
+        m_sessionInitialised = true;
+        setIsPlottingActive(true);
+        emit serial_port_connectable();
+        m_retryCounter = 0;
+        m_extensionCounter = 0;
+        m_loadTimer->start(deadline);
+    });
+}
+
+void MainWindow::disconnectFromDevice()
+{
+    // Nothing of an unfinished handshake or transfer may follow the close.
+    m_sequencer->cancel();
+    m_loadTimer->stop();
+    m_drainTimer->stop();
+    clearTransferFlags();
+
+    m_linkWatchdogTimer->stop();
+    emit serial_add_queue(false);
+    sendCommand(Protocol::frameMEAS());
+    sendCommand(Protocol::frameSTOP());
+    setFrequency(Protocol::kConfigModeEmission);
+    emit serial_frekans(m_frequency);
+    emit serial_reset_buffer();
+    emit serial_close();
+    setIsDeviceConnected(false);
+}
+
+void MainWindow::clearTransferFlags()
+{
+    m_configSessionActive = false;
+    m_readBackMode = false;
+    m_verifyAfterSave = false;
+    m_readBeforeUpload = false;
+}
+
+// --- measurement ---------------------------------------------------------------------------------
+
+void MainWindow::on_start_pushbutton_clicked()
+{
+    const SessionTiming& timing = SessionTiming::current();
+    m_referenceDateTime = QDateTime::currentDateTime();
+    m_zaman = m_referenceDateTime.toMSecsSinceEpoch() / 1000.0;
+    // The stream decoder's time base restarts here as well (not anchored, no pending jump).
+
+    setShouldRefreshPlot(true);
+    m_pauseTimer->start(timing.measurementSettleMs);
+
+    const int code = m_settings->freq_sel();
+    const int rate = Protocol::codeToRate(code);
+    if (code >= 0 && code <= ConfigurationMapping::kRateCodeMax && rate > 0)
+        setFrequency(quint16(rate));
+    emit serial_frekans(m_frequency);
+
+    sendCommand(Protocol::frameSTOP());
+    sendCommand(Protocol::frameSETTINGS());
+    m_sequencer->wait(timing.rateStepMs);
+    sendCommand(rateFrame(code));
+    sendCommand(Protocol::frameMEAS());
+    m_sequencer->wait(timing.rateStepMs);
+    sendCommand(Protocol::frameSTART());
+
+    m_statisticsResetPending = true;
+}
+
+void MainWindow::on_stop_pushbutton_clicked()
+{
+    const SessionTiming& timing = SessionTiming::current();
+    if (m_isRecordingInProgress)
+        onStopSavePushButtonClicked();
+
+    setFrequency(kIdleRateHz);
+    emit serial_frekans(kIdleRateHz);
+
+    sendCommand(Protocol::frameSTOP());
+    sendCommand(Protocol::frameSETTINGS());
+    m_sequencer->wait(timing.rateStepMs);
+    sendCommand(rateFrame(kIdleRateCode));
+    sendCommand(Protocol::frameMEAS());
+    m_sequencer->wait(timing.rateStepMs);
+    sendCommand(Protocol::frameSTART());
+
+    m_measurementRunning = false;
+    m_pauseTimer->stop();
+}
+
+void MainWindow::pause_timer_timeout()
+{
+    m_measurementRunning = true;
+}
+
+void MainWindow::on_calibration_pushButton_clicked()
+{
+    sendCommand(Protocol::back(true));
+    m_sequencer->call([this] {
+        m_serialPort->setCalibrationMode(true);
+        // Calibration exchanges have long silences.
+        m_linkWatchdogTimer->stop();
+    });
+}
+
+void MainWindow::on_back_pushButton_clicked()
+{
+    sendCommand(Protocol::back(false));
+    m_sequencer->call([this] { m_serialPort->setCalibrationMode(false); });
+    sendCommand(Protocol::frameMEAS());
+    sendCommand(Protocol::frameSTART());
+    m_sequencer->call(
+        [this] { m_linkWatchdogTimer->start(SessionTiming::current().linkWatchdogAfterCalibrationMs); });
+}
+
+void MainWindow::timer_timeout()
+{
+    emit send_m_zaman_toNewGUI(m_zaman);
+}
+
+void MainWindow::on_reset_statistic_toolButton_clicked()
+{
+    // The stream decoder's accumulators are zeroed here as well.
+    m_statisticsResetPending = true;
+}
+
+void MainWindow::graph_press()
+{
+    if (m_shouldRefreshPlot)
+        setShouldRefreshPlot(false);
+}
+
+void MainWindow::graph_release()
+{
+    if (m_isPlottingActive && !m_shouldRefreshPlot)
+        setShouldRefreshPlot(true);
+}
+
+void MainWindow::mousePress(QMouseEvent*)
+{
+}
+
+void MainWindow::mouseMove(QMouseEvent*)
+{
+}
+
+void MainWindow::mouseRelease(QMouseEvent*)
+{
+}
+
+// --- data from the device ------------------------------------------------------------------------
+
+void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QByteArray data_in)
+{
+    Q_UNUSED(buffer_length);
+    if (!m_isDeviceConnected)
+        setIsDeviceConnected(true);
+
+    if (m_configSessionActive && data_length == ConfigurationBlock::kSize) {
+        processConfigurationData(data_in);
+    } else if (data_in.size() >= Protocol::kPacketSize && Protocol::hasPacketFooter(data_in)) {
+        decodeMeasurementBatch(data_in);
+    } else {
+        ++g_invalidBatchCounter;
+        if (g_invalidBatchCounter > kInvalidBatchWarnAbove) {
+            g_invalidBatchCounter = 0;
+            qWarning() << "MainWindow::read_from_uart - Too many invalid packets, recovery should be triggered by "
+                          "SerialReader";
+        } else if (g_invalidBatchCounter >= kInvalidBatchResetFrom) {
+            emit reset_read_buffer();
+        }
+    }
+
+    m_linkWatchdogTimer->start();
+}
+
+void MainWindow::decodeMeasurementBatch(const QByteArray& batch)
+{
+    // Hand-over point to the stream decoder: full decoding while m_measurementRunning,
+    // idle decoding otherwise.
+    Q_UNUSED(batch);
+}
+
+void MainWindow::serial_port_warning(bool state)
+{
+    setIsDeviceConnected(state);
+}
+
+void MainWindow::is_connected_timer_timeout()
+{
+    qWarning() << "GUI: is_connected_timer_timeout - no data for" << m_linkWatchdogTimer->interval() / 1000
+               << "s, recovery in progress";
+    if (m_serialPort->calibrationModeActive()) {
+        m_linkWatchdogTimer->stop();
+        return;
+    }
+    if (m_serialPort->readerPortOpen()) {
+        m_linkWatchdogTimer->start();
+        return;
+    }
+    setIsDeviceConnected(false);
+    if (m_isRecordingInProgress)
+        onStopSavePushButtonClicked();
+    m_linkWatchdogTimer->stop();
+}
+
+// --- recording -----------------------------------------------------------------------------------
+
+void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
+{
+    // Hand-over point to the CSV recorder, which opens the file and then reports
+    // isRecordingInProgress through setIsRecordingInProgress().
+    Q_UNUSED(aNotesText);
+    setShouldRefreshPlot(true);
+}
+
+void MainWindow::onStopSavePushButtonClicked()
+{
+    setIsRecordingInProgress(false);
+    m_saveTimer->stop();
+    closeRecordingFile();
+}
+
+void MainWindow::save_timer_timeout()
+{
+    // Hand-over point to the CSV recorder's part check.
+}
+
+void MainWindow::closeRecordingFile()
+{
+    // Hand-over point to the CSV recorder: closes the open part.
+}
+
+// --- configuration block -------------------------------------------------------------------------
+
+void MainWindow::send_configuration()
+{
+    ConfigurationMapping::fillFromSettings(*m_currentSlots, *m_settings, m_tareOffsets);
+    sendCommand(Protocol::downloadConfig(Protocol::kConfigReceive));
+    sendCommand(m_currentSlots->toBytes());
+}
+
+void MainWindow::processConfigurationData(const QByteArray& block)
+{
+    const ConfigurationBlock::Rejection rejection = ConfigurationBlock::check(block);
+    if (rejection != ConfigurationBlock::Rejection::None) {
+        rejectBlock(ConfigurationBlock::rejectionReason(rejection));
+        return;
+    }
+
+    m_currentSlots->readFrom(block);
+
+    if (m_verifyAfterSave) {
+        m_verifyAfterSave = false;
+        bool allEqual = true;
+        for (int slot : ConfigurationBlock::kVerifiedSlots) {
+            const quint32 expected = m_expectedSlots->integer(slot);
+            const quint32 received = m_currentSlots->integer(slot);
+            if (expected != received) {
+                allEqual = false;
+                qWarning() << "GUI: Save verify MISMATCH - slot" << slot << "beklenen:" << expected
+                           << "okunan:" << received;
+            }
+        }
+        if (allEqual) {
+            qInfo() << "GUI: Save verify OK - kalıcı kayıt cihazdan doğrulandı";
+            emit flashWriteCompleted();
+        } else {
+            emit showWarningMessage(tr("Warning"),
+                                    tr("Saved configuration does not match the device read-back.\nPlease save "
+                                       "again and check your settings."));
+        }
+    }
+
+    m_loadTimer->stop();
+    m_retryCounter = 0;
+    m_extensionCounter = 0;
+    if (!m_readBackMode)
+        m_configCachePoisoned = false;
+    m_linkWatchdogTimer->start();
+
+    m_deviceId = int(m_currentSlots->integer(ConfigurationBlock::kDeviceIdSlot));
+    const quint32 firmwareId = m_currentSlots->integer(ConfigurationBlock::kFirmwareSlot);
+    m_firmwareVersion = firmwareId / 100.0;
+    m_serialPort->setFirmwareId(firmwareId);
+
+    if (m_readBeforeUpload) {
+        // The device's own slots are known now; the window stays blocked until the
+        // upload's read-back has been processed.
+        m_readBeforeUpload = false;
+        m_configSessionActive = false;
+        queueUploadSequence();
+        return;
+    }
+
+    emit toggleWidgetInteraction(true, QString());
+
+    if (m_readBackMode) {
+        m_tareOffsets = ConfigurationMapping::tareOffsets(*m_currentSlots);
+        setFrequency(kIdleRateHz);
+        emit serial_frekans(kIdleRateHz);
+        sendCommand(rateFrame(kIdleRateCode));
+        sendCommand(Protocol::frameSTART());
+        m_readBackMode = false;
+    } else {
+        ConfigurationMapping::applyToSettings(*m_currentSlots, *m_settings);
+        m_tareOffsets = ConfigurationMapping::tareOffsets(*m_currentSlots);
+        setFrequency(kIdleRateHz);
+        emit serial_frekans(kIdleRateHz);
+        emit serial_reset_buffer();
+        sendCommand(rateFrame(kIdleRateCode));
+        emit serial_port_connectable();
+        m_sessionInitialised = true;
+        setIsPlottingActive(true);
+    }
+
+    m_configSessionActive = false;
+    emit configurationProcessingCompleted();
+    sendCommand(Protocol::frameMEAS());
+    sendCommand(Protocol::frameSTART());
+}
+
+void MainWindow::rejectBlock(const QString& reason)
+{
+    if (!retryConfigurationDownload(reason))
+        abortConfigurationSession(reason + QStringLiteral(" - retry hakkı tükendi"));
+}
+
+bool MainWindow::retryConfigurationDownload(const QString& reason)
+{
+    if (m_retryCounter >= kConfigRetryLimit) {
+        qWarning() << "GUI: Config download retry limit reached, giving up. Last reason:" << reason;
+        return false;
+    }
+    ++m_retryCounter;
+    qWarning() << "GUI: Config download retry" << m_retryCounter << "/" << kConfigRetryLimit << "- reason:" << reason;
+    emit serial_reset_buffer();
+    queueDownloadSequence();
+    return true;
+}
+
+void MainWindow::abortConfigurationSession(const QString& reason)
+{
+    qWarning() << "GUI: Config oturumu iptal ediliyor - neden:" << reason << "(stateRead:" << m_readBackMode
+               << "verifyAfterSave:" << m_verifyAfterSave << ")";
+    const bool wasVerifying = m_verifyAfterSave;
+    m_retryCounter = 0;
+    m_extensionCounter = 0;
+    clearTransferFlags();
+    m_configCachePoisoned = true;
+    m_loadTimer->stop();
+
+    emit serial_reset_buffer();
+    setFrequency(kIdleRateHz);
+    emit serial_frekans(kIdleRateHz);
+    sendCommand(rateFrame(kIdleRateCode));
+    sendCommand(Protocol::frameMEAS());
+    sendCommand(Protocol::frameSTART());
+    m_linkWatchdogTimer->start();
+
+    emit toggleWidgetInteraction(true, QString());
+    if (wasVerifying)
+        emit showWarningMessage(tr("Warning"), tr("Save could not be verified: configuration read-back failed.\n"
+                                                  "Please reconnect and check your settings before saving again."));
+    else
+        emit showWarningMessage(tr("Warning"), tr("Device configuration could not be read.\nDisplayed settings may "
+                                                  "be incomplete - please reconnect (download from device) before "
+                                                  "saving."));
+}
+
+void MainWindow::load_timer_timeout()
+{
+    const SessionTiming& timing = SessionTiming::current();
+    if (m_configSessionActive) {
+        const qlonglong silence = m_serialPort->rxSilenceMs();
+        if (silence >= 0 && silence < timing.configStillArrivingMs && m_extensionCounter < kConfigExtensionLimit) {
+            ++m_extensionCounter;
+            qWarning() << "GUI: Config transfer still in progress (rx silence" << silence << "ms) - extending wait"
+                       << m_extensionCounter << "/" << kConfigExtensionLimit;
+            m_loadTimer->start(timing.configDeadlineMs);
+            return;
+        }
+        if (retryConfigurationDownload(QStringLiteral("load timer timeout")))
+            return;
+    }
+
+    qWarning() << "GUI: load_timer_timeout - retry hakkı tükendi, bağlantı hata akışı"
+               << "(stateRead:" << m_readBackMode << ")";
+    m_retryCounter = 0;
+    m_extensionCounter = 0;
+    clearTransferFlags();
+    m_configCachePoisoned = true;
+    setFrequency(kIdleRateHz);
+    emit serial_frekans(kIdleRateHz);
+    emit serial_add_queue(false);
+    sendCommand(Protocol::frameMEAS());
+    sendCommand(Protocol::frameSTOP());
+    emit serial_close();
+    setIsDeviceConnected(false);
+    emit toggleWidgetInteraction(true, QString());
+    emit showWarningMessage(tr("Warning"), tr("Device does not respond.\n\nPlease restart your device and try again."));
+}
+
+void MainWindow::on_write_flash_pushButton_clicked()
+{
+    const bool portOpen = m_serialPort->readerPortOpen();
+    const bool recovering = m_serialPort->recoveryInProgress();
+    if (!portOpen || recovering) {
+        qWarning() << "GUI: Flash write rejected - device not ready"
+                   << "(portOpen:" << portOpen << "recovery:" << recovering << ")";
+        emit showWarningMessage(tr("Warning"), tr("Device is not ready (connection unstable).\nPlease wait for a "
+                                                  "stable connection and try again."));
+        return;
+    }
+    if (m_configCachePoisoned) {
+        qWarning() << "GUI: Flash write rejected - config cache poisoned (son indirme başarısız)";
+        emit showWarningMessage(tr("Warning"), tr("Last configuration read from the device failed.\nPlease "
+                                                  "reconnect (download from device) before saving to permanent "
+                                                  "memory."));
+        return;
+    }
+
+    const SessionTiming& timing = SessionTiming::current();
+    emit toggleWidgetInteraction(false, tr("Saving configuration to permanent memory. Please wait..."));
+    // The drain below watches the link's command queue, so everything goes through it.
+    m_sequencer->call([this] { emit serial_add_queue(true); });
+    sendCommand(Protocol::frameSTOP());
+    m_sequencer->wait(timing.uploadStopMs);
+    sendCommand(Protocol::frameSETTINGS());
+    m_sequencer->wait(timing.saveSettingsMs);
+    m_sequencer->call([this] {
+        send_configuration();
+        *m_expectedSlots = *m_currentSlots;
+        sendCommand(Protocol::downloadConfig(Protocol::kConfigStore));
+        sendCommand(Protocol::frameMEAS());
+        sendCommand(Protocol::frameSTART());
+    });
+    m_sequencer->call([this] {
+        m_drainPollCounter = 0;
+        drainStep();
+    });
+}
+
+void MainWindow::drainStep()
+{
+    const SessionTiming& timing = SessionTiming::current();
+    if (!m_serialPort->readerPortOpen()) {
+        qWarning() << "GUI: Flash write aborted - port closed while sending";
+        emit serial_reset_buffer();
+        emit toggleWidgetInteraction(true, QString());
+        emit showWarningMessage(tr("Warning"), tr("Connection lost while saving to permanent memory.\nPlease "
+                                                  "reconnect and save again."));
+        return;
+    }
+    const int pending = m_serialPort->pendingTxBytes();
+    if (pending > 0) {
+        ++m_drainPollCounter;
+        if (m_drainPollCounter > timing.drainPollLimit) {
+            qWarning() << "GUI: Flash write verification timed out, pending bytes:" << pending;
+            emit toggleWidgetInteraction(true, QString());
+            emit showWarningMessage(tr("Warning"), tr("Save to permanent memory could not be verified.\nPlease try "
+                                                      "again."));
+            return;
+        }
+        m_drainTimer->start(timing.drainPollMs);
+        return;
+    }
+    m_sequencer->wait(timing.readBackDelayMs);
+    m_sequencer->call([this] { startSaveReadBack(); });
+}
+
+void MainWindow::startSaveReadBack()
+{
+    if (!m_serialPort->readerPortOpen()) {
+        qWarning() << "GUI: Save verify aborted - port closed";
+        emit toggleWidgetInteraction(true, QString());
+        emit showWarningMessage(tr("Warning"), tr("Connection lost while saving to permanent memory.\nPlease "
+                                                  "reconnect and save again."));
+        return;
+    }
+    qInfo() << "GUI: Save verify - config geri-okuma başlatılıyor";
+    emit toggleWidgetInteraction(false, tr("Verifying configuration (read-back)..."));
+    m_verifyAfterSave = true;
+    m_retryCounter = 0;
+    m_extensionCounter = 0;
+    queueDownloadSequence();
+}
+
+void MainWindow::saveConfigurationToFile(QString filePath)
+{
+    ConfigurationFile::save(*m_settings, filePath);
+}
+
+void MainWindow::loadConfigurationFromFile_newGUI(QString filePath)
+{
+    if (!ConfigurationFile::load(*m_settings, filePath))
+        return;
+    if (m_isDeviceConnected) {
+        emit serial_reset_buffer();
+        send_configuration();
+    }
+}
+
+// --- channel setting commands --------------------------------------------------------------------
+
+void MainWindow::sendInputType(int channel, uchar aDataType)
+{
+    if (const auto frame = ChannelCommands::indexedFrame(Protocol::INPUT_TYPE, channel, aDataType))
+        sendCommand(*frame);
+}
+
+void MainWindow::onInputTypeChangedChannel1(uchar aDataType)
+{
+    sendInputType(1, aDataType);
+}
+
+void MainWindow::onInputTypeChangedChannel2(uchar aDataType)
+{
+    sendInputType(2, aDataType);
+}
+
+void MainWindow::onInputTypeChangedChannel3(uchar aDataType)
+{
+    sendInputType(3, aDataType);
+}
+
+void MainWindow::onInputTypeChangedChannel4(uchar aDataType)
+{
+    sendInputType(4, aDataType);
+}
+
+void MainWindow::onRangeComboBoxCurrentIndexChanged(int currentIndex, int channelIndex)
+{
+    if (const auto frame = ChannelCommands::indexedFrame(Protocol::RANGE_SELECT, channelIndex, currentIndex))
+        sendCommand(*frame);
+}
+
+void MainWindow::onTypeComboboxCurrentIndexChanged(int currentIndex, int channelIndex)
+{
+    if (const auto frame = ChannelCommands::indexedFrame(Protocol::SENSOR_TYPE, channelIndex, currentIndex))
+        sendCommand(*frame);
+}
+
+void MainWindow::onBridgeTypeComboBoxCurrentIndexChanged(int channelIndex, int currentIndex)
+{
+    if (const auto frame = ChannelCommands::indexedFrame(Protocol::BRIDGE_TYPE, channelIndex, currentIndex))
+        sendCommand(*frame);
+}
+
+void MainWindow::onStrainTypeComboBoxCurrentIndexChanged(int currentIndex, int channelIndex)
+{
+    if (const auto frame = ChannelCommands::indexedFrame(Protocol::STRAIN_TYPE, channelIndex, currentIndex))
+        sendCommand(*frame);
+}
+
+void MainWindow::onGaugeLineEditTextChanged(QString text, int channelIndex)
+{
+    if (const auto frame = ChannelCommands::floatFrame(Protocol::GAUGE_FACTOR, channelIndex, text))
+        sendCommand(*frame);
+}
+
+void MainWindow::onTraverseLineEditTextChanged(QString text, int channelIndex)
+{
+    if (const auto frame = ChannelCommands::floatFrame(Protocol::TRAVERSE, channelIndex, text))
+        sendCommand(*frame);
+}
+
+void MainWindow::onResistorLineEditTextChanged(QString text, int channelIndex)
+{
+    if (const auto frame = ChannelCommands::floatFrame(Protocol::RESISTOR, channelIndex, text))
+        sendCommand(*frame);
+}
+
+void MainWindow::onFilterComboBoxCurrentIndexChanged(int filterIndex, uint8_t channelIndex)
+{
+    sendCommand(Protocol::frame(Protocol::FILTER_SELECT, channelIndex, 0, 0, 0, quint8(filterIndex)));
+}
+
+void MainWindow::onSensorVoltageChanged()
+{
+    sendCommand(Protocol::sensorVoltage(quint8(m_settings->sensor_V())));
+}
+
+void MainWindow::onEnable10VChanged()
+{
+    sendCommand(Protocol::excitation10V(m_settings->enable_10V()));
+}
+
+void MainWindow::onFrequencyChanged()
+{
+    sendCommand(rateFrame(m_settings->freq_sel()));
+}
+
+void MainWindow::onSignificantDigitChanged()
+{
+    const int digits = m_settings->significant_digit();
+    if (digits != 0)
+        m_significantDigits = quint8(digits);
+}
+
+void MainWindow::onTarePushButtonClicked(uchar channel, bool checked)
+{
+    const SessionTiming& timing = SessionTiming::current();
+    emit toggleWidgetInteraction(false, checked ? tr("Tare operation in progress...")
+                                                : tr("Cancel Tare operation in progress..."));
+    m_sequencer->call([this] { emit serial_add_queue(false); });
+    sendCommand(Protocol::frameSTOP());
+    sendCommand(Protocol::tare(channel, checked));
+    if (!checked) {
+        if (const auto tared = ChannelCommands::channelForMask(channel))
+            m_tareOffsets[*tared - 1] = 0.0f;
+    }
+    m_sequencer->wait(timing.stopToSettingsMs);
+    sendCommand(Protocol::frameSETTINGS());
+    m_sequencer->wait(timing.settingsToRequestMs);
+    m_sequencer->callAsync([this](CommandSequencer::Action done) {
+        m_serialPort->flushRxUntilQuiet();
+        done();
+    });
+    m_sequencer->call([this] { emit serial_frekans(Protocol::kConfigModeEmission); });
+    sendCommand(Protocol::frameDOWNLOAD());
+    m_sequencer->call([this, deadline = timing.configDeadlineMs] {
+        emit serial_add_queue(true);
+        m_configSessionActive = true;
+        m_readBackMode = true;
+        m_retryCounter = 0;
+        m_extensionCounter = 0;
+        m_loadTimer->start(deadline);
+        m_linkWatchdogTimer->stop();
+    });
+}

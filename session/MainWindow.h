@@ -90,6 +90,9 @@ public:
     bool isHandshakeRunning() const;
     int linkWatchdogInterval() const;
     bool isLinkWatchdogActive() const;
+    // Batches without a valid first packet, counted over the whole process and restarted after
+    // every eleventh.
+    static int invalidBatchCounter();
 
     // Labels of a channel's ranges for the analog inputs page; empty outside channel 1 to 4
     // and data type 0 to 4.
@@ -190,6 +193,24 @@ private:
     void shutDownSession(bool saveBeforeClose);
     void makeConnections();
     void sendCommand(const QByteArray& frame);
+    void sendInputType(int channel, uchar aDataType);
+
+    // Handshakes, run in order by the command sequencer.
+    void queueDownloadSequence();
+    void queueUploadSequence();
+    void clearTransferFlags();
+
+    // Configuration transfer.
+    void processConfigurationData(const QByteArray& block);
+    void rejectBlock(const QString& reason);
+    bool retryConfigurationDownload(const QString& reason);
+    void abortConfigurationSession(const QString& reason);
+    void drainStep();
+    void startSaveReadBack();
+
+    // Measurement stream and recording.
+    void decodeMeasurementBatch(const QByteArray& batch);
+    void closeRecordingFile();
 
     QString m_guiVersion;
     QString m_executableName;
@@ -211,6 +232,7 @@ private:
     QTimer* m_pauseTimer = nullptr;
     QTimer* m_linkWatchdogTimer = nullptr;
     QTimer* m_loadTimer = nullptr;
+    QTimer* m_drainTimer = nullptr;        // save to permanent memory: polls the unsent bytes
 
     bool m_isDeviceConnected = false;
     bool m_isPlottingActive = false;
@@ -222,6 +244,7 @@ private:
     bool m_readBackMode = false;
     bool m_verifyAfterSave = false;
     bool m_configCachePoisoned = false;
+    bool m_readBeforeUpload = false;        // upload connect: the device's block is read first
     bool m_statisticsResetPending = true;
 
     quint16 m_frequency = 20;
