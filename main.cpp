@@ -5,6 +5,7 @@
 #include "platform/KeepAwake.h"
 #include "platform/TerminationRequest.h"
 #include "session/MainWindow.h"
+#include "settings/SettingsManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,7 +50,7 @@ int main(int argc, char* argv[])
 
     MainWindow mainWindow;
     mainWindow.setExecutableName(QString::fromLatin1(kExecutableName));
-    AppFont::apply(QString(), 100);
+    AppFont::apply(mainWindow.settingsManager()->ui_fontFamily(), mainWindow.settingsManager()->ui_fontSizeMultiplier());
     QObject::connect(&mainWindow, &MainWindow::shutDownRunGuard, &guard, &RunGuard::onRequestForShutDown);
 
     QQmlApplicationEngine engine;
