@@ -6,6 +6,8 @@
 #include "platform/TerminationRequest.h"
 #include "session/MainWindow.h"
 #include "settings/SettingsManager.h"
+#include "viewmodels/AppVMProvider.h"
+#include "viewmodels/QmlModules.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,10 +54,13 @@ int main(int argc, char* argv[])
     mainWindow.setExecutableName(QString::fromLatin1(kExecutableName));
     AppFont::apply(mainWindow.settingsManager()->ui_fontFamily(), mainWindow.settingsManager()->ui_fontSizeMultiplier());
     QObject::connect(&mainWindow, &MainWindow::shutDownRunGuard, &guard, &RunGuard::onRequestForShutDown);
+    AppVMProvider appVMProvider(&mainWindow);
 
     QQmlApplicationEngine engine;
     qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Theme.qml")), "ThemeModule", 1, 0, "Theme");
+    registerQmlModules();
     engine.addImportPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("qml")));
+    engine.rootContext()->setContextProperty(QStringLiteral("appVMProvider"), &appVMProvider);
     mainWindow.setQmlEngine(&engine);
     mainWindow.onRequestToChangeLanguage();
 

@@ -1,11 +1,759 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import ThemeModule 1.0
+import Module_viewModelsUtility 1.0
 
 ApplicationWindow {
-    id: root
-    objectName: "mainWindow"
+    id: rootQmlWindow
+    objectName: "rootQmlWindow"
+
+    property string startPage: "analogInputs.qml"
+    property MainWindowVM viewModel: appVMProvider.newMainWindowVM()
+    property string appGUIVersion: viewModel.getGUIVersion()
+    property int minWidth: 1200
+    property int minHeight: 719
+    property bool isDeviceConnected: viewModel.isDeviceConnected
+    property bool isWindowEnabled: true
+    property var stackViewRows: []
+    property string overlayMessage: ""
+
+    signal notifyPostProcessingAboutSelectedChannels(bool isSelected1, bool isSelected2, bool isSelected3,
+                                                     bool isSelected4, bool isSelected5)
+    signal notifyBackendAboutActivePage(string aNewPage)
+    signal csvFileReadyToBeProcessed(string csvFilePath, string ch1Name, string ch2Name, string ch3Name,
+                                     string ch4Name, bool isCh1Selected, bool isCh2Selected,
+                                     bool isCh3Selected, bool isCh4Selected)
+
+    width: minWidth
+    height: minHeight
+    minimumWidth: minWidth
+    minimumHeight: minHeight
     visible: true
-    width: 1280
-    height: 800
+    visibility: Window.Maximized
     title: qsTr("KORVEX-4")
+    color: Theme.backgroundColor
+    font.pixelSize: Math.round(13 * viewModel.settingsManager().ui_fontSizeMultiplier / 100)
+
+    // ---- page cache and navigation ---------------------------------------------------------
+
+    function findPage(name) {
+        for (let i = 0; i < stackViewRows.length; ++i) {
+            if (stackViewRows[i] && stackViewRows[i].objectName === name)
+                return stackViewRows[i]
+        }
+        return null
+    }
+
+    function loadRow(name) {
+        const cached = findPage(name)
+        if (cached)
+            return cached
+        const component = Qt.createComponent(name)
+        if (component.status === Component.Ready) {
+            const page = component.createObject(rootQmlWindow)
+            if (page) {
+                stackViewRows.push(page)
+                console.log("Successfully loaded:", name)
+                return page
+            }
+        }
+        console.error("Failed to load component:", name)
+        console.error("Error:", component.errorString())
+        return null
+    }
+
+    function navigateToPage(name) {
+        let page = findPage(name)
+        if (!page)
+            page = loadRow(name)
+        if (!page)
+            return
+        if (stackView.currentItem && stackView.currentItem.objectName === page.objectName)
+            return
+        if (stackView.depth > 0)
+            stackView.replace(null, page)
+        else
+            stackView.push(page)
+    }
+
+    function currentPageName() {
+        return stackView.currentItem ? stackView.currentItem.objectName : ""
+    }
+
+    // The only place that tells the backend which page is shown.
+    function synchroniseMenu() {
+        const name = currentPageName()
+        if (name === "")
+            return
+        for (let i = 0; i < menuModel.count; ++i) {
+            const entry = menuModel.get(i)
+            if (entry.subPage === name || entry.page === name) {
+                menuList.currentIndex = i
+                if (entry.subPage === name) {
+                    menuList.expandedIndex = i
+                    menuList.selectedSubPage = name
+                }
+                break
+            }
+        }
+        rootQmlWindow.notifyBackendAboutActivePage(name)
+    }
+
+    onNotifyBackendAboutActivePage: function(aNewPage) {
+        console.log("Current page --> " + aNewPage)
+        viewModel.toggleMeasurementBackend(aNewPage === "measurements.qml")
+        viewModel.toggleCalibrationBackend(aNewPage === "calibration.qml")
+    }
+
+    // The connection sequence raises the connection flag while the window is still blocked, so
+    // the backend of the page already shown starts when the controller releases the window.
+    onIsWindowEnabledChanged: {
+        if (!isDeviceConnected)
+            return
+        const name = currentPageName()
+        if (name === "measurements.qml")
+            viewModel.toggleMeasurementBackend(true)
+        else if (name === "calibration.qml")
+            viewModel.toggleCalibrationBackend(true)
+    }
+
+    onClosing: function(close) {
+        console.log("Closing the QML ApplicationWindow")
+        close.accepted = false
+        viewModel.initiateClosing()
+    }
+
+    Component.onCompleted: Theme.settings = viewModel.settingsManager()
+
+    Connections {
+        target: rootQmlWindow.viewModel
+
+        function onToggleWidgetInteraction(aShouldEnable, aDisplayMessage) {
+            rootQmlWindow.isWindowEnabled = aShouldEnable
+            rootQmlWindow.overlayMessage = aDisplayMessage
+        }
+        function onConfigurationProcessingCompleted() {
+            if (rootQmlWindow.currentPageName() === "measurements.qml") {
+                console.log("Restarting measurement after config processing completed...")
+                rootQmlWindow.viewModel.toggleMeasurementBackend(false)
+                rootQmlWindow.viewModel.toggleMeasurementBackend(true)
+            }
+        }
+        function onRequestForChannelSelectionDialog(load_analog_ch1, load_analog_ch2, load_analog_ch3,
+                                                    load_analog_ch4, load_encoder) {
+            channelCheckBox1.enabled = load_analog_ch1
+            channelCheckBox2.enabled = load_analog_ch2
+            channelCheckBox3.enabled = load_analog_ch3
+            channelCheckBox4.enabled = load_analog_ch4
+            encoderCheckBox.enabled = load_encoder
+            channelSelectionDialog.open()
+        }
+        function onRequestToShowPostProcessingScreen() {
+            rootQmlWindow.navigateToPage("postProcessing.qml")
+        }
+        function onShowWarningMessage(aTitle, aMessage) {
+            warningDialog.title = aTitle
+            warningDialogText.text = aMessage
+            warningDialog.open()
+        }
+        function onCsvFileReadyToBeProcessed(csvFilePath, ch1Name, ch2Name, ch3Name, ch4Name,
+                                             isCh1Selected, isCh2Selected, isCh3Selected, isCh4Selected) {
+            console.log("Passing csv file info to postProcessing.qml")
+            rootQmlWindow.csvFileReadyToBeProcessed(csvFilePath, ch1Name, ch2Name, ch3Name, ch4Name,
+                                                    isCh1Selected, isCh2Selected, isCh3Selected, isCh4Selected)
+        }
+    }
+
+    // ---- menu -------------------------------------------------------------------------------
+
+    // Category texts are kept untranslated here and passed through qsTr() where shown, so a
+    // language switch renames the entries at once.
+    ListModel {
+        id: menuModel
+        ListElement { category: QT_TR_NOOP("Device Configuration"); page: ""; subName: QT_TR_NOOP("Analog Inputs"); subPage: "analogInputs.qml"; hiddenEntry: false }
+        ListElement { category: QT_TR_NOOP("Measurements"); page: "measurements.qml"; subName: ""; subPage: ""; hiddenEntry: false }
+        ListElement { category: QT_TR_NOOP("Recording"); page: "recordNOX.qml"; subName: ""; subPage: ""; hiddenEntry: false }
+        ListElement { category: QT_TR_NOOP("Post-Processing"); page: "postProcessing.qml"; subName: ""; subPage: ""; hiddenEntry: false }
+        ListElement { category: QT_TR_NOOP("Settings"); page: "appSettings.qml"; subName: ""; subPage: ""; hiddenEntry: false }
+        ListElement { category: QT_TR_NOOP("Updates"); page: "updates.qml"; subName: ""; subPage: ""; hiddenEntry: false }
+        ListElement { category: QT_TR_NOOP("About"); page: "about.qml"; subName: ""; subPage: ""; hiddenEntry: false }
+        ListElement { category: QT_TR_NOOP("Calibration"); page: "calibration.qml"; subName: ""; subPage: ""; hiddenEntry: true }
+    }
+
+    Drawer {
+        id: drawer
+        objectName: "menuDrawer"
+        width: 168
+        height: rootQmlWindow.height
+        edge: Qt.LeftEdge
+        modal: false
+        interactive: false
+        dim: false
+        closePolicy: Popup.NoAutoClose
+        position: 1.0
+        visible: true
+        enter: Transition {}
+        exit: Transition {}
+        padding: 0
+
+        background: Rectangle { color: Theme.panelBackground }
+
+        ListView {
+            id: menuList
+            objectName: "menuList"
+
+            property int expandedIndex: -1
+            property string selectedSubPage: ""
+
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: bottomArea.top
+            interactive: false
+            clip: true
+            currentIndex: -1
+            model: menuModel
+
+            // At most one entry is expanded: the current one.
+            onCurrentIndexChanged: {
+                if (expandedIndex !== currentIndex)
+                    expandedIndex = -1
+            }
+
+            delegate: Column {
+                id: entryColumn
+                required property int index
+                required property string category
+                required property string page
+                required property string subName
+                required property string subPage
+                required property bool hiddenEntry
+                readonly property bool isCurrent: ListView.isCurrentItem
+                readonly property bool hasSubEntry: subPage !== ""
+                readonly property bool isExpanded: menuList.expandedIndex === index
+
+                width: menuList.width
+
+                Rectangle {
+                    id: entryRow
+                    objectName: "menu_" + (entryColumn.page !== "" ? entryColumn.page : "deviceConfiguration")
+                    width: parent.width
+                    height: 50
+                    color: entryColumn.isCurrent ? Theme.menuSelected
+                                                 : entryMouse.containsMouse && !entryColumn.hiddenEntry
+                                                   ? Theme.menuHover : Theme.menuBackground
+
+                    Rectangle {
+                        visible: entryColumn.isCurrent
+                        width: 1
+                        height: parent.height
+                        anchors.left: parent.left
+                        color: Theme.textColor
+                    }
+
+                    Text {
+                        objectName: entryRow.objectName + "_text"
+                        anchors.left: parent.left
+                        anchors.leftMargin: 8
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr(entryColumn.category)
+                        color: entryColumn.hiddenEntry ? "transparent" : Theme.textColor
+                        font.pixelSize: rootQmlWindow.font.pixelSize
+                        elide: Text.ElideRight
+                    }
+
+                    MouseArea {
+                        id: entryMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: {
+                            menuList.currentIndex = entryColumn.index
+                            if (entryColumn.hasSubEntry)
+                                menuList.expandedIndex = entryColumn.isExpanded ? -1 : entryColumn.index
+                            else if (entryColumn.page !== "")
+                                rootQmlWindow.navigateToPage(entryColumn.page)
+                        }
+                    }
+                }
+
+                Rectangle {
+                    id: subEntryRow
+                    objectName: "menu_" + entryColumn.subPage
+                    visible: entryColumn.hasSubEntry && entryColumn.isExpanded
+                    width: 168
+                    height: visible ? 40 : 0
+                    color: subMouse.containsMouse ? Theme.menuSubItemHover : Theme.menuSubItem
+                    border.width: menuList.selectedSubPage === entryColumn.subPage ? 1 : 0
+                    border.color: Theme.textColor
+
+                    Text {
+                        anchors.left: parent.left
+                        anchors.leftMargin: 20
+                        anchors.right: parent.right
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr(entryColumn.subName)
+                        color: Theme.textColor
+                        font.pixelSize: rootQmlWindow.font.pixelSize
+                        elide: Text.ElideRight
+                    }
+
+                    MouseArea {
+                        id: subMouse
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        onClicked: {
+                            menuList.selectedSubPage = entryColumn.subPage
+                            rootQmlWindow.navigateToPage(entryColumn.subPage)
+                        }
+                    }
+                }
+            }
+        }
+
+        Item {
+            id: bottomArea
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 120
+
+            Rectangle {
+                id: upperSeparator
+                anchors.bottom: fileButtonsRow.top
+                anchors.bottomMargin: 10
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width * 0.8
+                height: 1
+                color: Theme.borderColor
+            }
+
+            Row {
+                id: fileButtonsRow
+                anchors.bottom: lowerSeparator.top
+                anchors.bottomMargin: 10
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 8
+
+                Repeater {
+                    model: [
+                        { name: "openCsvButton", icon: "qrc:/My_resource/Files/open-file-icon.png",
+                          tip: QT_TR_NOOP("Open measurement file") },
+                        { name: "saveConfigButton", icon: "qrc:/My_resource/Files/Save as.ico",
+                          tip: QT_TR_NOOP("Save configuration to file") },
+                        { name: "loadConfigButton", icon: "qrc:/My_resource/Files/drop-128.png",
+                          tip: QT_TR_NOOP("Load configuration from file") }
+                    ]
+                    delegate: Button {
+                        id: fileButton
+                        required property var modelData
+                        required property int index
+                        objectName: modelData.name
+                        width: 40
+                        height: 40
+                        hoverEnabled: true
+                        padding: 0
+                        background: Rectangle {
+                            radius: 6
+                            color: fileButton.hovered ? Theme.menuHover : Theme.menuBackground
+                            border.width: 1
+                            border.color: Theme.borderColor
+                        }
+                        contentItem: Image {
+                            source: fileButton.modelData.icon
+                            fillMode: Image.PreserveAspectFit
+                            sourceSize.width: 64
+                            sourceSize.height: 64
+                            scale: 0.80
+                        }
+                        ToolTipNOX {
+                            visible: fileButton.hovered
+                            text: qsTr(fileButton.modelData.tip)
+                        }
+                        onClicked: {
+                            if (index === 0)
+                                openCsvDialog.open()
+                            else if (index === 1)
+                                saveConfigDialog.open()
+                            else
+                                loadConfigDialog.open()
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                id: lowerSeparator
+                anchors.bottom: connectButton.top
+                anchors.bottomMargin: 10
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width * 0.8
+                height: 1
+                color: Theme.borderColor
+            }
+
+            Button {
+                id: connectButton
+                objectName: "connectButton"
+                anchors.bottom: parent.bottom
+                anchors.bottomMargin: 10
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width * 0.8
+                height: 30
+                text: rootQmlWindow.isDeviceConnected ? qsTr("Disconnect") : qsTr("Connect")
+                background: Rectangle {
+                    radius: 12
+                    color: rootQmlWindow.isDeviceConnected ? "red" : "#1F9B5D"
+                    opacity: connectButton.down ? 0.8 : 1.0
+                }
+                contentItem: Text {
+                    text: connectButton.text
+                    color: Theme.buttonText
+                    font.pixelSize: rootQmlWindow.font.pixelSize
+                    font.bold: true
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                onClicked: {
+                    if (rootQmlWindow.isDeviceConnected) {
+                        console.log("Clicked on Disconnect button.")
+                        disconnectDialog.open()
+                    } else {
+                        console.log("Clicked on Connect button.")
+                        connectDialog.open()
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- pages ------------------------------------------------------------------------------
+
+    StackView {
+        id: stackView
+        objectName: "stackView"
+        anchors.fill: parent
+        anchors.leftMargin: drawer.width
+        initialItem: rootQmlWindow.loadRow(rootQmlWindow.startPage)
+
+        pushEnter: Transition {}
+        pushExit: Transition {}
+        popEnter: Transition {}
+        popExit: Transition {}
+        replaceEnter: Transition {}
+        replaceExit: Transition {}
+
+        onCurrentItemChanged: rootQmlWindow.synchroniseMenu()
+
+        Component.onCompleted: {
+            if (rootQmlWindow.startPage === "analogInputs.qml") {
+                Qt.callLater(function() {
+                    for (let i = 0; i < menuModel.count; ++i) {
+                        const entry = menuModel.get(i)
+                        if (entry.page === "" && qsTr(entry.category) === qsTr("Device Configuration")) {
+                            menuList.currentIndex = i
+                            menuList.expandedIndex = i
+                            break
+                        }
+                    }
+                })
+            }
+        }
+    }
+
+    // ---- dialogs ------------------------------------------------------------------------------
+
+    component ChoiceDialog: Dialog {
+        id: choiceDialog
+        width: 400
+        height: 250
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        closePolicy: Popup.CloseOnEscape
+        Overlay.modal: Rectangle { color: Theme.overlayColor }
+        background: Rectangle {
+            color: Theme.panelBackground
+            border.color: Theme.borderColor
+            radius: 4
+        }
+        header: Label {
+            text: choiceDialog.title
+            color: Theme.textColor
+            font.pixelSize: Math.round(18 * Theme.fontSizeMultiplier)
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            topPadding: 20
+            bottomPadding: 10
+        }
+    }
+
+    ChoiceDialog {
+        id: connectDialog
+        objectName: "connectDialog"
+        title: qsTr("Choose connection type")
+
+        Column {
+            anchors.centerIn: parent
+            spacing: 16
+            ButtonNOX {
+                objectName: "downloadButton"
+                width: 260
+                text: qsTr("Download from device")
+                onClicked: {
+                    console.log("Downloading configuration from device.")
+                    connectDialog.close()
+                    rootQmlWindow.viewModel.connectToDevice(1)
+                }
+            }
+            ButtonNOX {
+                objectName: "uploadButton"
+                width: 260
+                text: qsTr("Upload to device")
+                onClicked: {
+                    console.log("Uploading configuration to device.")
+                    connectDialog.close()
+                    rootQmlWindow.viewModel.connectToDevice(2)
+                }
+            }
+        }
+    }
+
+    ChoiceDialog {
+        id: disconnectDialog
+        objectName: "disconnectDialog"
+        title: qsTr("Disconnect from device")
+
+        Row {
+            anchors.centerIn: parent
+            spacing: 16
+            ButtonNOX {
+                objectName: "disconnectCancelButton"
+                width: 140
+                text: qsTr("Cancel")
+                onClicked: disconnectDialog.close()
+            }
+            ButtonNOX {
+                objectName: "disconnectConfirmButton"
+                width: 140
+                text: qsTr("Confirm")
+                onClicked: {
+                    console.log("Disconnecting from the device.")
+                    disconnectDialog.close()
+                    rootQmlWindow.viewModel.disconnectFromDevice()
+                }
+            }
+        }
+    }
+
+    FileDialog {
+        id: saveConfigDialog
+        objectName: "saveConfigDialog"
+        title: qsTr("Save Configuration")
+        fileMode: FileDialog.SaveFile
+        currentFolder: rootQmlWindow.viewModel.getConfigurationFolderPath()
+        nameFilters: [qsTr("INI files (*.ini)")]
+        onAccepted: rootQmlWindow.viewModel.saveConfiguration(selectedFile)
+    }
+
+    FileDialog {
+        id: loadConfigDialog
+        objectName: "loadConfigDialog"
+        title: qsTr("Load Configuration")
+        fileMode: FileDialog.OpenFile
+        currentFolder: rootQmlWindow.viewModel.getConfigurationFolderPath()
+        nameFilters: [qsTr("INI files (*.ini)")]
+        onAccepted: rootQmlWindow.viewModel.loadConfiguration(selectedFile)
+    }
+
+    FileDialog {
+        id: openCsvDialog
+        objectName: "openCsvDialog"
+        title: qsTr("Open CSV File")
+        fileMode: FileDialog.OpenFile
+        currentFolder: rootQmlWindow.viewModel.getDataFolderPath()
+        nameFilters: [qsTr("CSV files (*.csv)")]
+        onAccepted: rootQmlWindow.viewModel.openCSVFile(selectedFile)
+    }
+
+    Dialog {
+        id: channelSelectionDialog
+        objectName: "channelSelectionDialog"
+        title: qsTr("Select channels to load")
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        width: 360
+        closePolicy: Popup.NoAutoClose
+        Overlay.modal: Rectangle { color: Theme.overlayColor }
+        background: Rectangle {
+            color: Theme.panelBackground
+            border.color: Theme.borderColor
+            radius: 4
+        }
+        header: Label {
+            text: channelSelectionDialog.title
+            color: Theme.textColor
+            font.pixelSize: Math.round(18 * Theme.fontSizeMultiplier)
+            font.bold: true
+            horizontalAlignment: Text.AlignHCenter
+            topPadding: 20
+            bottomPadding: 10
+        }
+
+        function uncheckChannels() {
+            channelCheckBox1.checked = false
+            channelCheckBox2.checked = false
+            channelCheckBox3.checked = false
+            channelCheckBox4.checked = false
+        }
+
+        Column {
+            spacing: 8
+            anchors.horizontalCenter: parent.horizontalCenter
+            CustomCheckBox { id: channelCheckBox1; objectName: "channelCheckBox1"; text: qsTr("Channel 1") }
+            CustomCheckBox { id: channelCheckBox2; objectName: "channelCheckBox2"; text: qsTr("Channel 2") }
+            CustomCheckBox { id: channelCheckBox3; objectName: "channelCheckBox3"; text: qsTr("Channel 3") }
+            CustomCheckBox { id: channelCheckBox4; objectName: "channelCheckBox4"; text: qsTr("Channel 4") }
+            CustomCheckBox { id: encoderCheckBox; objectName: "encoderCheckBox"; text: qsTr("Encoder"); visible: false }
+            Row {
+                spacing: 16
+                ButtonNOX {
+                    objectName: "channelDialogOkButton"
+                    width: 120
+                    text: qsTr("OK")
+                    onClicked: channelSelectionDialog.accept()
+                }
+                ButtonNOX {
+                    objectName: "channelDialogCancelButton"
+                    width: 120
+                    text: qsTr("Cancel")
+                    onClicked: channelSelectionDialog.reject()
+                }
+            }
+        }
+
+        onRejected: {
+            console.log("Dialog rejected")
+            close()
+            rootQmlWindow.viewModel.handleChannelSelectionResult(false)
+            uncheckChannels()
+        }
+        onAccepted: {
+            console.log("Dialog accepted")
+            close()
+            rootQmlWindow.viewModel.setSelectedChannels(channelCheckBox1.checked, channelCheckBox2.checked,
+                                                        channelCheckBox3.checked, channelCheckBox4.checked,
+                                                        encoderCheckBox.checked)
+            rootQmlWindow.viewModel.handleChannelSelectionResult(true)
+            rootQmlWindow.notifyPostProcessingAboutSelectedChannels(channelCheckBox1.checked, channelCheckBox2.checked,
+                                                                   channelCheckBox3.checked, channelCheckBox4.checked,
+                                                                   encoderCheckBox.checked)
+            uncheckChannels()
+        }
+    }
+
+    // Blocks the whole window while the controller is busy.
+    Popup {
+        id: windowOverlay
+        objectName: "windowOverlay"
+        x: 0
+        y: 0
+        z: 3
+        width: rootQmlWindow.width
+        height: rootQmlWindow.height
+        modal: true
+        dim: false
+        closePolicy: Popup.NoAutoClose
+        visible: !rootQmlWindow.isWindowEnabled
+        padding: 0
+        background: Rectangle {
+            color: Theme.backgroundColor
+            opacity: 0.85
+        }
+        contentItem: Item {
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+                hoverEnabled: true
+                onWheel: function(wheel) { wheel.accepted = true }
+            }
+            Text {
+                objectName: "overlayText"
+                anchors.centerIn: parent
+                width: parent.width * 0.9
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: rootQmlWindow.overlayMessage
+                color: Theme.textColor
+                font.pixelSize: 26
+            }
+        }
+    }
+
+    Dialog {
+        id: warningDialog
+        objectName: "warningDialog"
+        width: 470
+        height: 200
+        z: 4
+        modal: true
+        anchors.centerIn: Overlay.overlay
+        closePolicy: Popup.NoAutoClose
+        Overlay.modal: Rectangle { color: "transparent" }
+        background: Rectangle {
+            color: Theme.panelBackground
+            border.color: Theme.borderColor
+            radius: 4
+        }
+        header: Label {
+            objectName: "warningDialogTitle"
+            text: warningDialog.title
+            color: Theme.textColor
+            font.pixelSize: 18
+            font.bold: true
+            leftPadding: 16
+            topPadding: 12
+        }
+
+        onOpened: rootQmlWindow.isWindowEnabled = false
+        onClosed: rootQmlWindow.isWindowEnabled = true
+
+        Item {
+            anchors.fill: parent
+            Image {
+                id: warningIcon
+                source: "qrc:/My_resource/Files/noEntry.svg"
+                width: 50
+                height: 50
+                sourceSize.width: 50
+                sourceSize.height: 50
+                anchors.left: parent.left
+                anchors.top: parent.top
+                // Without an SVG decoder the bitmap copy of the same picture stands in.
+                onStatusChanged: if (status === Image.Error) source = "qrc:/images/noEntry.png"
+            }
+            Text {
+                id: warningDialogText
+                objectName: "warningDialogText"
+                anchors.left: warningIcon.right
+                anchors.leftMargin: 16
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: warningOkButton.top
+                wrapMode: Text.WordWrap
+                color: Theme.textColor
+                font.pixelSize: 16
+            }
+            ButtonNOX {
+                id: warningOkButton
+                objectName: "warningDialogOkButton"
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                width: 100
+                height: 36
+                text: qsTr("OK")
+                onClicked: warningDialog.close()
+            }
+        }
+    }
 }

@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import ThemeModule 1.0
+import Module_viewModelsUtility 1.0
+
+// Page shell: the navigation target with its view model. Its controls come with the page itself.
+Rectangle {
+    id: page
+    objectName: "analogInputs.qml"
+    color: Theme.backgroundColor
+
+    property AnalogInputsVM viewModel: appVMProvider.newAnalogInputsVM()
+
+    Text {
+        objectName: "pageTitle"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 20
+        text: qsTr("Analog Inputs")
+        color: Theme.textColor
+        font.pixelSize: Math.round(22 * Theme.fontSizeMultiplier)
+        font.bold: true
+    }
+}

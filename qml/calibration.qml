@@ -1,0 +1,24 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import ThemeModule 1.0
+import Module_viewModelsUtility 1.0
+
+// Page shell: the navigation target with its view model. Its controls come with the page itself.
+Rectangle {
+    id: page
+    objectName: "calibration.qml"
+    color: Theme.backgroundColor
+
+    property CalibrationVM viewModel: appVMProvider.newCalibrationVM()
+
+    Text {
+        objectName: "pageTitle"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 20
+        text: qsTr("Calibration")
+        color: Theme.textColor
+        font.pixelSize: Math.round(22 * Theme.fontSizeMultiplier)
+        font.bold: true
+    }
+}

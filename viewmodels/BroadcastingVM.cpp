@@ -1,0 +1,21 @@
+#include "viewmodels/BroadcastingVM.h"
+
+#include "session/MainWindow.h"
+
+#include <QDebug>
+
+BroadcastingVM::BroadcastingVM(MainWindow* aMainWindow)
+    : ViewModelBase(aMainWindow)
+{
+    connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &BroadcastingVM::isDeviceConnectedChanged);
+}
+
+BroadcastingVM::~BroadcastingVM()
+{
+    qInfo() << "DTOR --> BroadcastingVM, COMPLETED";
+}
+
+bool BroadcastingVM::isDeviceConnected() const
+{
+    return controllerReportsConnected();
+}

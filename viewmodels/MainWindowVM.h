@@ -1,0 +1,62 @@
+#pragma once
+
+#include "viewmodels/ViewModelBase.h"
+
+#include <QFile>
+#include <QString>
+
+// View model of the main window: connection, configuration files, opening a recorded CSV file,
+// and switching the measurement and calibration backends with the page shown.
+class MainWindowVM : public ViewModelBase
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected WRITE setIsDeviceConnected NOTIFY isDeviceConnectedChanged)
+
+public:
+    explicit MainWindowVM(MainWindow* aMainWindow);
+    ~MainWindowVM() override;
+
+    bool isDeviceConnected() const;
+    void setIsDeviceConnected(bool aConnected);
+
+    Q_INVOKABLE void connectToDevice(int index);
+    Q_INVOKABLE void disconnectFromDevice();
+    Q_INVOKABLE QString getDocumentAddress() const;
+    Q_INVOKABLE QString getConfigurationFolderPath() const;
+    Q_INVOKABLE QString getDataFolderPath() const;
+    Q_INVOKABLE void saveConfiguration(const QString& aUrlString);
+    Q_INVOKABLE void loadConfiguration(const QString& aUrlString);
+    Q_INVOKABLE void openCSVFile(const QString& aUrlString);
+    Q_INVOKABLE void handleChannelSelectionResult(bool isAccepted);
+    Q_INVOKABLE void setSelectedChannels(bool isAnalog1Selected, bool isAnalog2Selected, bool isAnalog3Selected,
+                                         bool isAnalog4Selected, bool isEncoderSelected);
+    Q_INVOKABLE void toggleMeasurementBackend(bool isMeasurementPageOn);
+    Q_INVOKABLE void toggleCalibrationBackend(bool isCalibrationPageOn);
+    Q_INVOKABLE QString getGUIVersion() const;
+    Q_INVOKABLE void initiateClosing();
+
+    bool isMeasurementBackendStarted() const { return m_isMeasurementBackendActive; }
+    bool isCalibrationBackendStarted() const { return m_isCalibrationBackendActive; }
+
+signals:
+    void isDeviceConnectedChanged();
+    void toggleWidgetInteraction(bool aShouldEnable, QString aDisplayMessage);
+    void requestForChannelSelectionDialog(bool load_analog_ch1, bool load_analog_ch2, bool load_analog_ch3,
+                                          bool load_analog_ch4, bool load_encoder);
+    void requestToShowPostProcessingScreen();
+    void showWarningMessage(QString aTitle, QString aMessage);
+    void configurationProcessingCompleted();
+    void csvFileReadyToBeProcessed(QString csvFilePath, QString ch1Name, QString ch2Name, QString ch3Name,
+                                   QString ch4Name, bool isCh1Selected, bool isCh2Selected, bool isCh3Selected,
+                                   bool isCh4Selected);
+
+private:
+    QString dataTreeFolderUrl(const QString& aSubFolder) const;
+    void onControllerConnectionChanged();
+
+    QFile m_csvFile;
+    QString m_channelNames[4];
+    bool m_selectedChannels[5] = {false, false, false, false, false};
+    bool m_isMeasurementBackendActive = false;
+    bool m_isCalibrationBackendActive = false;
+};

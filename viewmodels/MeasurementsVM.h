@@ -1,0 +1,18 @@
+#pragma once
+
+#include "viewmodels/ViewModelBase.h"
+
+// View model of its page; the page-specific members arrive with the page.
+class MeasurementsVM : public ViewModelBase
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected NOTIFY isDeviceConnectedChanged)
+
+public:
+    explicit MeasurementsVM(MainWindow* aMainWindow);
+
+    bool isDeviceConnected() const;
+
+signals:
+    void isDeviceConnectedChanged();
+};
