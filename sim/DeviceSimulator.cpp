@@ -30,6 +30,17 @@ QString DeviceSimulator::defaultLinkPath()
     return QDir(dir).filePath(QStringLiteral("ttyKORVEX0"));
 }
 
+const char *DeviceSimulator::frameKindName(FrameKind kind)
+{
+    switch (kind) {
+    case FrameKind::Command: return "CMD";
+    case FrameKind::Block: return "BLOCK";
+    case FrameKind::Discarded: return "DISCARDED";
+    case FrameKind::BootLoader: return "BOOT";
+    }
+    return "?";
+}
+
 bool DeviceSimulator::start()
 {
     if (m_thread->isRunning())

@@ -44,6 +44,8 @@ public:
         BootLoader,  // one boot-loader packet (size, checksum, data) or a stray byte
     };
 
+    static const char *frameKindName(FrameKind kind);  // CMD, BLOCK, DISCARDED, BOOT
+
     struct TranscriptEntry
     {
         qint64 timeMs = 0;  // milliseconds since start()

@@ -1,6 +1,7 @@
 #include "sim/SimBootLoader.h"
 
 #include "sim/SimCodec.h"
+#include "sim/SimCountdown.h"
 #include "sim/SimProtocol.h"
 #include "sim/SimTiming.h"
 
@@ -25,15 +26,6 @@ void SimBootLoader::reset()
     m_nakCount = nak;
     m_errorStatusCount = err;
     m_silenceCount = silence;
-}
-
-bool SimBootLoader::takeFault(int &count)
-{
-    if (count == 0)
-        return false;
-    if (count > 0)
-        --count;
-    return true;
 }
 
 QByteArray SimBootLoader::dropStale(qint64 nowMs)
@@ -86,13 +78,13 @@ SimBootLoader::Result SimBootLoader::feed(const QByteArray &bytes, qint64 nowMs)
 
 void SimBootLoader::handlePacket(const QByteArray &packet, Result &result)
 {
-    if (takeFault(m_silenceCount))
+    if (SimCountdown::take(m_silenceCount))
         return;
     const QByteArray data = packet.mid(2);
     quint8 sum = 0;
     for (char c : data)
         sum = quint8(sum + quint8(c));
-    if (sum != quint8(packet[1]) || takeFault(m_nakCount)) {
+    if (sum != quint8(packet[1]) || SimCountdown::take(m_nakCount)) {
         result.reply.append(char(BlNak));
         return;
     }
@@ -130,7 +122,7 @@ void SimBootLoader::execute(const QByteArray &data, Result &result)
         break;
     }
     case BlGetStatus: {
-        const quint8 reported = takeFault(m_errorStatusCount) ? BlStatusFlashFail : m_status;
+        const quint8 reported = SimCountdown::take(m_errorStatusCount) ? BlStatusFlashFail : m_status;
         m_lastStatusPacket = SimCodec::bootLoaderPacket(QByteArray(1, char(reported)));
         m_statusResent = false;
         m_awaitHostAck = true;

@@ -37,7 +37,6 @@ public:
 private:
     void handlePacket(const QByteArray &packet, Result &result);
     void execute(const QByteArray &data, Result &result);
-    static bool takeFault(int &count);
 
     QByteArray m_partial;
     qint64 m_partialSinceMs = 0;

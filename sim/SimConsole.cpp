@@ -61,16 +61,6 @@ const Named BadValues[] = {
     {"million", int(Sim::BadValue::Million)},
 };
 
-const char *kindName(Sim::FrameKind kind)
-{
-    switch (kind) {
-    case Sim::FrameKind::Command: return "CMD";
-    case Sim::FrameKind::Block: return "BLOCK";
-    case Sim::FrameKind::Discarded: return "DISCARDED";
-    case Sim::FrameKind::BootLoader: return "BOOT";
-    }
-    return "?";
-}
 
 } // namespace
 
@@ -144,7 +134,7 @@ QString SimConsole::transcriptText(int count) const
         QByteArray hex = e.bytes.left(48).toHex(' ');
         if (e.bytes.size() > 48)
             hex += " ... (" + QByteArray::number(e.bytes.size()) + " bytes)";
-        lines << QStringLiteral("%1 %2 %3").arg(e.timeMs).arg(QLatin1String(kindName(e.kind)), QString::fromLatin1(hex));
+        lines << QStringLiteral("%1 %2 %3").arg(e.timeMs).arg(QLatin1String(Sim::frameKindName(e.kind)), QString::fromLatin1(hex));
     }
     return lines.isEmpty() ? QStringLiteral("(nothing received)") : lines.join(QLatin1Char('\n'));
 }

@@ -1,6 +1,7 @@
 #include "sim/SimEngine.h"
 
 #include "sim/SimCodec.h"
+#include "sim/SimCountdown.h"
 #include "sim/SimFlashStore.h"
 #include "sim/SimProtocol.h"
 #include "sim/SimTiming.h"
@@ -17,16 +18,6 @@ using Sim = DeviceSimulator;
 
 namespace {
 
-const char *kindName(Sim::FrameKind kind)
-{
-    switch (kind) {
-    case Sim::FrameKind::Command: return "CMD";
-    case Sim::FrameKind::Block: return "BLOCK";
-    case Sim::FrameKind::Discarded: return "DISCARDED";
-    case Sim::FrameKind::BootLoader: return "BOOT";
-    }
-    return "?";
-}
 
 int rateForCode(int code)
 {
@@ -158,7 +149,7 @@ void SimEngine::record(Sim::FrameKind kind, const QByteArray &bytes)
     const qint64 t = nowMs();
     m_transcript.append({t, kind, bytes});
     if (m_transcriptFile.isOpen()) {
-        m_transcriptFile.write(QByteArray::number(t) + ' ' + kindName(kind) + ' ' + bytes.toHex(' ') + '\n');
+        m_transcriptFile.write(QByteArray::number(t) + ' ' + Sim::frameKindName(kind) + ' ' + bytes.toHex(' ') + '\n');
         m_transcriptFile.flush();
     }
     Event e;
@@ -482,7 +473,7 @@ void SimEngine::execute(const QByteArray &frame)
         } else if (value == ConfigStore) {
             m_permanentConfig = m_config;
             saveFlash();
-            if (m_configFault == Sim::ConfigFault::ReadbackDiffers && take(m_configFaultCount))
+            if (m_configFault == Sim::ConfigFault::ReadbackDiffers && SimCountdown::take(m_configFaultCount))
                 m_readbackDiffPending = true;
         }
         break;
@@ -529,7 +520,7 @@ void SimEngine::finishBlock()
         restartPacing();
     } else if (kind == BlockKind::Calibration) {
         QVector<float> table;
-        const bool forcedReject = m_calibFault == Sim::CalibrationFault::RejectChecksum && take(m_calibFaultCount);
+        const bool forcedReject = m_calibFault == Sim::CalibrationFault::RejectChecksum && SimCountdown::take(m_calibFaultCount);
         if (!forcedReject && SimCodec::decodeCalibrationBlock(block, &table)) {
             m_calibration = table;
             m_status.lastCalibrationOp = CalibOpTaken;
@@ -585,15 +576,6 @@ void SimEngine::runCalibration(quint8 mask, int range, int kind)
 
 // ---- answering ----------------------------------------------------------------------------
 
-bool SimEngine::take(int &count)
-{
-    if (count == 0)
-        return false;
-    if (count > 0)
-        --count;
-    return true;
-}
-
 void SimEngine::sendConfig()
 {
     using CF = Sim::ConfigFault;
@@ -603,7 +585,7 @@ void SimEngine::sendConfig()
         block.setIntSlot(SlotRange, (block.intSlot(SlotRange) + 1) % 9);
     }
     const CF fault = m_configFault;
-    const bool faulty = fault != CF::None && fault != CF::ReadbackDiffers && take(m_configFaultCount);
+    const bool faulty = fault != CF::None && fault != CF::ReadbackDiffers && SimCountdown::take(m_configFaultCount);
     if (!faulty) {
         queueOutput(block.bytes());
         return;
@@ -637,7 +619,7 @@ void SimEngine::sendCalibration()
 {
     using CF = Sim::CalibrationFault;
     const CF fault = m_calibFault;
-    const bool faulty = fault != CF::None && fault != CF::RejectChecksum && take(m_calibFaultCount);
+    const bool faulty = fault != CF::None && fault != CF::RejectChecksum && SimCountdown::take(m_calibFaultCount);
     QByteArray frame = SimCodec::calibrationFrame(m_calibration);
     if (faulty) {
         switch (fault) {
@@ -673,7 +655,7 @@ void SimEngine::sendStatus()
     f.frameSequence = m_sequence;
     QByteArray frame = SimCodec::statusFrame(f);
     const SF fault = m_statusFault;
-    if (fault != SF::None && take(m_statusFaultCount)) {
+    if (fault != SF::None && SimCountdown::take(m_statusFaultCount)) {
         switch (fault) {
         case SF::Silence: return;
         case SF::WrongHeader: frame[2] = char(0x44); break;
@@ -789,7 +771,7 @@ QByteArray SimEngine::buildPacket(quint32 stamp, double seconds)
         anyTare = anyTare || (m_config.enabled(ch) && m_config.tared(ch));
     }
     if (m_badValueCount != 0) {
-        take(m_badValueCount);
+        SimCountdown::take(m_badValueCount);
         float bad = 0;
         switch (m_badValue) {
         case Sim::BadValue::NaN: bad = std::numeric_limits<float>::quiet_NaN(); break;
@@ -805,7 +787,7 @@ QByteArray SimEngine::buildPacket(quint32 stamp, double seconds)
     p.status = quint8(0x01 | (anyTare ? 0x02 : 0x00));
     p.stamp = stamp;
     if (m_zeroStampCount != 0) {
-        take(m_zeroStampCount);
+        SimCountdown::take(m_zeroStampCount);
         p.stamp = 0;
     } else if (m_stampGlitch) {
         m_stampGlitch = false;
@@ -822,7 +804,7 @@ QByteArray SimEngine::buildPacket(quint32 stamp, double seconds)
     p.sequence = m_sequence++;
     p.withCrc = m_options.firmwareId >= FirstCrcFirmware;
     p.filler = random();
-    if (m_crcErrorsUntilMs >= 0 || take(m_crcErrorCount))
+    if (m_crcErrorsUntilMs >= 0 || SimCountdown::take(m_crcErrorCount))
         p.crcXor = 0x5A5A;
     return SimCodec::encodePacket(p);
 }

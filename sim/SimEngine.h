@@ -135,7 +135,6 @@ private:
     void saveFlash();
     QByteArray randomBytes(int count);
     quint32 random();
-    static bool take(int &count);
 
     mutable QMutex m_mutex;
     Options m_options;
