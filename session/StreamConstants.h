@@ -21,7 +21,4 @@ inline constexpr int kStatisticsRefreshThreshold = 39;
 // Idle values are emitted every this many idle batches.
 inline constexpr int kIdleRefreshBatches = 20;
 
-// Interval of the display timer that hands the measurement time to the plots.
-inline constexpr int kDisplayTimerIntervalMs = 15;
-
 } // namespace StreamConstants

@@ -49,13 +49,10 @@ StreamDecoder::StreamDecoder(QObject* parent)
 
 int StreamDecoder::packetLimitForRate(quint16 rateHz)
 {
-    switch (rateHz) {
-    case 1000: return 20;
-    case 500: return 10;
-    case 200: return 4;
-    case 100: return 2;
-    default: return 1;
-    }
+    // As many packets as the reader hands on per batch at that rate.
+    if (rateHz == Protocol::kConfigModeEmission)
+        return 1;
+    return Protocol::emissionSizeForRate(rateHz) / kPacketSize;
 }
 
 void StreamDecoder::startMeasurement(qint64 wallClockMs)
