@@ -5,6 +5,8 @@
 #include "sim/SimProtocol.h"
 #include "sim/SimTiming.h"
 
+#include <utility>
+
 using namespace SimProtocol;
 
 namespace {
@@ -32,9 +34,12 @@ QByteArray SimBootLoader::dropStale(qint64 nowMs)
 {
     if (m_partial.isEmpty() || nowMs - m_partialSinceMs < SimTiming::StaleBootPacketMs)
         return {};
-    QByteArray dropped = m_partial;
-    m_partial.clear();
-    return dropped;
+    return dropPartial();
+}
+
+QByteArray SimBootLoader::dropPartial()
+{
+    return std::exchange(m_partial, {});
 }
 
 SimBootLoader::Result SimBootLoader::feed(const QByteArray &bytes, qint64 nowMs)

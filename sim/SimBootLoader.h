@@ -21,6 +21,7 @@ public:
     void reset();  // fresh start after FIRMWARE_UPDATE
     Result feed(const QByteArray &bytes, qint64 nowMs);
     QByteArray dropStale(qint64 nowMs);  // an incomplete packet older than the limit is dropped
+    QByteArray dropPartial();            // an incomplete packet is dropped now
 
     // Fault switches; count < 0 means until cleared.
     void setNakCount(int count) { m_nakCount = count; }

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using namespace SimProtocol;
 using Sim = DeviceSimulator;
@@ -313,6 +314,13 @@ void SimEngine::setClientOpen(bool open)
     m_events.append(e);
     m_partialFrame.clear();
     m_out.clear();
+    // A new session of the boot loader's host starts with a new packet, whatever a heartbeat
+    // queued behind the hand-over left half-read.
+    if (m_inBootLoader) {
+        const QByteArray partial = m_bootLoader.dropPartial();
+        if (!partial.isEmpty())
+            record(Sim::FrameKind::Discarded, partial);
+    }
     if (open) {
         // A new session: faults that last "until reopened" end here.
         m_stallUntilReopen = false;

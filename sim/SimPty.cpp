@@ -69,6 +69,12 @@ bool SimPty::pointLinkAt(const QString &target, QString *error)
         *error = QStringLiteral("%1 exists and is not a symbolic link; not replacing it").arg(m_linkPath);
         return false;
     }
+    // A link left by a crashed run dangles and may go; one to a live terminal belongs to another device.
+    const QString current = info.symLinkTarget();
+    if (info.isSymLink() && info.exists() && current != m_slavePath && current != unopenablePath()) {
+        *error = QStringLiteral("%1 is in use by another device (%2)").arg(m_linkPath, current);
+        return false;
+    }
     // Swap the link in one rename, so a client never sees the path missing while replugging.
     const QByteArray tmp = QFile::encodeName(m_linkPath + QStringLiteral(".new"));
     ::unlink(tmp.constData());
