@@ -1,14 +1,181 @@
 #include "viewmodels/MeasurementsVM.h"
 
+#include "plot/CustomPlotItem.h"
 #include "session/MainWindow.h"
+
+#include <QUrl>
+
+namespace {
+
+constexpr int kChannelCount = 4;
+
+// Picture formats offered by the page's save dialog, with the extension each one writes.
+// Any other filter text is saved as PNG.
+struct PictureFilter
+{
+    const char* filter;
+    const char* extension;
+};
+constexpr PictureFilter kPictureFilters[] = {
+    {"JPEG (*.jpg)", ".jpg"},
+    {"Bitmap (*.bmp)", ".bmp"},
+    {"PDF (*.pdf)", ".pdf"},
+};
+constexpr char kDefaultPictureExtension[] = ".png";
+
+// Stores aNew in aStored and reports true when it differs in length or in any text.
+bool replaceIfDifferent(QStringList& aStored, const QStringList& aNew)
+{
+    if (aStored == aNew)
+        return false;
+    aStored = aNew;
+    return true;
+}
+
+} // namespace
 
 MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
     : ViewModelBase(aMainWindow)
 {
+    const QStringList empty(kChannelCount, QString());
+    m_statistics = StatisticsData{empty, empty, empty, empty};
+
     connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &MeasurementsVM::isDeviceConnectedChanged);
+    connect(aMainWindow, &MainWindow::newValueReceived, this, &MeasurementsVM::newPlotSignalData);
+    connect(aMainWindow, &MainWindow::send_m_zaman_toNewGUI, this, &MeasurementsVM::newUpdateTimeAvailable);
+    connect(aMainWindow, &MainWindow::isPlottingActiveChanged, this, &MeasurementsVM::isPlottingActiveChanged);
+    connect(aMainWindow, &MainWindow::isRecordingInProgressChanged, this,
+            &MeasurementsVM::isRecordingInProgressChanged);
+    connect(aMainWindow, &MainWindow::frequencyChanged, this, &MeasurementsVM::frequencyChanged);
+    connect(aMainWindow, &MainWindow::shouldRefreshPlotChanged, this,
+            [this] { emit shouldRefreshPlotChanged(mainWindow()->shouldRefreshPlot()); });
+    connect(aMainWindow, &MainWindow::newStatisticsDataAvailable, this,
+            &MeasurementsVM::onNewStatisticsDataAvailable);
 }
 
 bool MeasurementsVM::isDeviceConnected() const
 {
     return controllerReportsConnected();
+}
+
+bool MeasurementsVM::isPlottingActive() const
+{
+    return mainWindow()->isPlottingActive();
+}
+
+// The controller announces the change, which reaches the page through the relay above.
+void MeasurementsVM::setIsPlottingActive(bool aActive)
+{
+    if (aActive != mainWindow()->isPlottingActive())
+        mainWindow()->setIsPlottingActive(aActive);
+}
+
+bool MeasurementsVM::isRecordingInProgress() const
+{
+    return mainWindow()->isRecordingInProgress();
+}
+
+void MeasurementsVM::setIsRecordingInProgress(bool aInProgress)
+{
+    if (aInProgress != mainWindow()->isRecordingInProgress())
+        mainWindow()->setIsRecordingInProgress(aInProgress);
+}
+
+int MeasurementsVM::frequency() const
+{
+    return mainWindow()->frequency();
+}
+
+void MeasurementsVM::set_shouldRefreshPlot(bool aNewStatus)
+{
+    mainWindow()->setShouldRefreshPlot(aNewStatus);
+}
+
+void MeasurementsVM::requestToSaveToFile(QString aNotesText)
+{
+    mainWindow()->onSaveFilePushButtonClicked(aNotesText);
+}
+
+void MeasurementsVM::requestToStopSavingToFile()
+{
+    mainWindow()->onStopSavePushButtonClicked();
+}
+
+QString MeasurementsVM::getDocumentAddress() const
+{
+    return mainWindow()->documentsFolderPath();
+}
+
+QString MeasurementsVM::pictureFileName(const QString& aLocalPath, const QString& aSelectedNameFilter)
+{
+    QString extension = QString::fromLatin1(kDefaultPictureExtension);
+    for (const PictureFilter& entry : kPictureFilters) {
+        if (aSelectedNameFilter == QLatin1String(entry.filter)) {
+            extension = QString::fromLatin1(entry.extension);
+            break;
+        }
+    }
+    if (aLocalPath.endsWith(extension, Qt::CaseInsensitive))
+        return aLocalPath;
+    return aLocalPath + extension;
+}
+
+void MeasurementsVM::processFileName(QString aUrlString, QString aSelectedNameFilter)
+{
+    const QString localPath = QUrl(aUrlString).toLocalFile();
+    if (localPath.isEmpty())
+        return;
+    emit saveGraphOfCurrentPlot(pictureFileName(localPath, aSelectedNameFilter), aSelectedNameFilter);
+}
+
+void MeasurementsVM::resetStatistics()
+{
+    mainWindow()->on_reset_statistic_toolButton_clicked();
+}
+
+void MeasurementsVM::notifyDeviceAboutFilterComboBoxCurrentIndexChange(int channelIndex, int newComboBoxIndex)
+{
+    if (channelIndex < 1 || channelIndex > kChannelCount)
+        return;
+    const auto channelBit = static_cast<uint8_t>(1u << (channelIndex - 1));
+    mainWindow()->onFilterComboBoxCurrentIndexChanged(newComboBoxIndex, channelBit);
+}
+
+QString MeasurementsVM::getGUIVersion() const
+{
+    return mainWindow()->getGUIVersion();
+}
+
+QString MeasurementsVM::getCardVersion() const
+{
+    return mainWindow()->firmwareVersionText();
+}
+
+QString MeasurementsVM::updateTimeLabel() const
+{
+    return mainWindow()->referenceDateTimeText();
+}
+
+double MeasurementsVM::getStopTime() const
+{
+    return mainWindow()->measurementTime();
+}
+
+void MeasurementsVM::routeSamplesToPlot(CustomPlotItem* aPlot)
+{
+    if (aPlot)
+        connect(this, &MeasurementsVM::newPlotSignalData, aPlot, &CustomPlotItem::addStreamSample,
+                Qt::UniqueConnection);
+}
+
+void MeasurementsVM::onNewStatisticsDataAvailable(const StatisticsData& aNewPackage)
+{
+    if (replaceIfDifferent(m_statistics.channelValues, aNewPackage.channelValues))
+        emit channelValuesChanged();
+    if (replaceIfDifferent(m_statistics.channelMaxs, aNewPackage.channelMaxs))
+        emit channelMaxsChanged();
+    if (replaceIfDifferent(m_statistics.channelMins, aNewPackage.channelMins))
+        emit channelMinsChanged();
+    if (replaceIfDifferent(m_statistics.channelMeans, aNewPackage.channelMeans))
+        emit channelMeansChanged();
 }

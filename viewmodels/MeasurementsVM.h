@@ -1,18 +1,81 @@
 #pragma once
 
+#include "session/DeviceStreamData.h"
+#include "session/StatisticsData.h"
 #include "viewmodels/ViewModelBase.h"
 
-// View model of its page; the page-specific members arrive with the page.
+#include <QString>
+#include <QStringList>
+
+class CustomPlotItem;
+Q_MOC_INCLUDE("plot/CustomPlotItem.h")
+
+// View model of the measurements page: relays the controller's stream, statistics and
+// states to the page and carries the page's requests (recording, filters, statistics reset,
+// picture names) to the controller.
 class MeasurementsVM : public ViewModelBase
 {
     Q_OBJECT
     Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected NOTIFY isDeviceConnectedChanged)
+    Q_PROPERTY(bool isPlottingActive READ isPlottingActive WRITE setIsPlottingActive NOTIFY isPlottingActiveChanged)
+    Q_PROPERTY(bool isRecordingInProgress READ isRecordingInProgress WRITE setIsRecordingInProgress
+                   NOTIFY isRecordingInProgressChanged)
+    Q_PROPERTY(QStringList channelValues READ channelValues NOTIFY channelValuesChanged)
+    Q_PROPERTY(QStringList channelMaxs READ channelMaxs NOTIFY channelMaxsChanged)
+    Q_PROPERTY(QStringList channelMins READ channelMins NOTIFY channelMinsChanged)
+    Q_PROPERTY(QStringList channelMeans READ channelMeans NOTIFY channelMeansChanged)
+    Q_PROPERTY(int frequency READ frequency NOTIFY frequencyChanged)
 
 public:
     explicit MeasurementsVM(MainWindow* aMainWindow);
 
     bool isDeviceConnected() const;
+    bool isPlottingActive() const;
+    void setIsPlottingActive(bool aActive);
+    bool isRecordingInProgress() const;
+    void setIsRecordingInProgress(bool aInProgress);
+    QStringList channelValues() const { return m_statistics.channelValues; }
+    QStringList channelMaxs() const { return m_statistics.channelMaxs; }
+    QStringList channelMins() const { return m_statistics.channelMins; }
+    QStringList channelMeans() const { return m_statistics.channelMeans; }
+    int frequency() const;
+
+    Q_INVOKABLE void set_shouldRefreshPlot(bool aNewStatus);
+    Q_INVOKABLE void requestToSaveToFile(QString aNotesText);
+    Q_INVOKABLE void requestToStopSavingToFile();
+    Q_INVOKABLE QString getDocumentAddress() const;
+    Q_INVOKABLE void processFileName(QString aUrlString, QString aSelectedNameFilter);
+    Q_INVOKABLE void resetStatistics();
+    Q_INVOKABLE void notifyDeviceAboutFilterComboBoxCurrentIndexChange(int channelIndex, int newComboBoxIndex);
+    Q_INVOKABLE QString getGUIVersion() const;
+    Q_INVOKABLE QString getCardVersion() const;
+    Q_INVOKABLE QString updateTimeLabel() const;
+    Q_INVOKABLE double getStopTime() const;
+
+    // Feeds every sample straight to a plot in C++: at 1000 samples per second a script
+    // handler per sample and plot would cost more than the plots themselves.
+    Q_INVOKABLE void routeSamplesToPlot(CustomPlotItem* aPlot);
+
+    // The file name a picture is saved under: the extension that belongs to the selected
+    // filter is appended unless the path already ends with it (in any letter case).
+    static QString pictureFileName(const QString& aLocalPath, const QString& aSelectedNameFilter);
 
 signals:
     void isDeviceConnectedChanged();
+    void isPlottingActiveChanged();
+    void isRecordingInProgressChanged();
+    void frequencyChanged();
+    void shouldRefreshPlotChanged(bool aNewStatus);
+    void channelValuesChanged();
+    void channelMaxsChanged();
+    void channelMinsChanged();
+    void channelMeansChanged();
+    void newPlotSignalData(DeviceStreamData aDeviceStreamData);
+    void newUpdateTimeAvailable(double aTime);
+    void saveGraphOfCurrentPlot(QString aFileName, QString aSelectedNameFilter);
+
+private:
+    void onNewStatisticsDataAvailable(const StatisticsData& aNewPackage);
+
+    StatisticsData m_statistics;
 };
