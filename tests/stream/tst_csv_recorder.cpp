@@ -258,9 +258,10 @@ void TestCsvRecorder::partCheckFlushesRows()
     for (int i = 0; i < 10; ++i)
         recorder.writeRow(secondsAt(QTime(16, 50, 14, 125)) + i * 0.001, i * 0.001, {1, 2, 3, 4});
 
-    recorder.checkPart();
-    // Read through another handle while the recording is still open.
-    QCOMPARE(rowsOf(recorder.filePath()).size(), 10);
+    // Rows wait in the file's buffer until the once-a-second part check flushes them;
+    // read through another handle while the recording is still open.
+    QCOMPARE(rowsOf(recorder.filePath()).size(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(rowsOf(recorder.filePath()).size(), 10, 3 * CsvRecorder::kPartCheckIntervalMs);
     QVERIFY(recorder.isRecordingInProgress());
     QCOMPARE(recorder.partNumber(), quint16(0));
 }
