@@ -52,6 +52,11 @@ bool SimEngine::open(QString *error)
         *error = m_error;
         return false;
     }
+    if (!m_options.flashFile.isEmpty() && !SimFlashStore::mayOverwrite(m_options.flashFile)) {
+        m_error = QStringLiteral("%1 is not a permanent-memory file; not using it").arg(m_options.flashFile);
+        *error = m_error;
+        return false;
+    }
     QByteArray config;
     QVector<float> calibration;
     QString flashError;
@@ -60,6 +65,8 @@ bool SimEngine::open(QString *error)
         m_permanentConfig = SimConfigBlock(config);
         m_permanentCalibration = calibration;
     } else {
+        if (!flashError.isEmpty())
+            qWarning("korvex4-sim: %s; starting from factory defaults", qPrintable(flashError));
         m_permanentConfig = SimConfigBlock::factoryDefaults(m_options.firmwareId, m_deviceId);
         m_permanentCalibration = SimFlashStore::factoryCalibration(m_deviceId);
     }

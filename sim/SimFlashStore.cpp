@@ -38,6 +38,17 @@ bool SimFlashStore::load(const QString &path, QByteArray *config, QVector<float>
     return true;
 }
 
+bool SimFlashStore::mayOverwrite(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(Magic.size());
+    return head.isEmpty() || head == Magic;
+}
+
 bool SimFlashStore::save(const QString &path, const QByteArray &config, const QVector<float> &calibration, QString *error)
 {
     QByteArray data = Magic;

@@ -11,6 +11,8 @@ class SimFlashStore
 public:
     // False when the file is missing or damaged; the outputs are then left untouched.
     static bool load(const QString &path, QByteArray *config, QVector<float> *calibration, QString *error);
+    // True when the file is missing, empty or one of ours (damaged or not): safe to overwrite.
+    static bool mayOverwrite(const QString &path);
     static bool save(const QString &path, const QByteArray &config, const QVector<float> &calibration, QString *error);
 
     // The table a device leaves the factory with: small offsets, gains near 1.
