@@ -1,24 +1,806 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Dialogs
+import QtQuick.Layouts
 import ThemeModule 1.0
 import Module_viewModelsUtility 1.0
+import Module_customPlot 1.0
 
-// Page shell: the navigation target with its view model. Its controls come with the page itself.
+// Live measurement: one plot per channel plus all four together, the commands to pause,
+// scroll, zoom, save a picture and record, the running statistics with each channel's
+// filter, and a small information box.
 Rectangle {
     id: page
     objectName: "measurements.qml"
     color: Theme.backgroundColor
 
     property MeasurementsVM viewModel: appVMProvider.newMeasurementsVM()
+    readonly property var settings: viewModel.settingsManager()
+    readonly property real fontFactor: Theme.fontSizeMultiplier
 
-    Text {
-        objectName: "pageTitle"
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.margins: 20
-        text: qsTr("Measurements")
-        color: Theme.textColor
-        font.pixelSize: Math.round(22 * Theme.fontSizeMultiplier)
-        font.bold: true
+    // Show flags of the "All" plot, the shared auto-scale flag and the zoom-axis choice.
+    property bool showChannel1: true
+    property bool showChannel2: true
+    property bool showChannel3: true
+    property bool showChannel4: true
+    property bool autoScaleEnabled: true
+    property string zoomAxis: "XY"
+    property bool allPlotReady: false
+    property string cardVersion: viewModel.getCardVersion()
+    readonly property int noteLimit: 140
+
+    readonly property var plots: [plotCh1, plotCh2, plotCh3, plotCh4, plotAll]
+    readonly property var currentPlot: plots[plotTabs.currentIndex]
+
+    function tabName(n) {
+        const name = settings["an_in" + n + "_name"]
+        return name !== "" ? name : "Ch" + n
+    }
+    function channelName(n) {
+        const name = settings["an_in" + n + "_name"]
+        return name !== "" ? name : qsTr("Channel %1").arg(n)
+    }
+    function displayNameOfGraph(graphName) {
+        const n = ["ch1", "ch2", "ch3", "ch4"].indexOf(graphName) + 1
+        return n > 0 ? channelName(n) : graphName
+    }
+    function updateLegendNames() {
+        plotAll.setLegendNames(channelName(1), channelName(2), channelName(3), channelName(4), "")
+    }
+    function updateGraphVisibility() {
+        if (allPlotReady)
+            plotAll.setGraphVisibility(showChannel1, showChannel2, showChannel3, showChannel4, false)
+    }
+    function applyZoomAxis(axis) {
+        zoomAxis = axis
+        for (let i = 0; i < plots.length; ++i)
+            plots[i].setZoomAxis(axis)
+    }
+    function graphFolderUrl() {
+        const path = viewModel.getDocumentAddress() + "/Telmora_Measurement_Technologies/Graph"
+        return (path.startsWith("/") ? "file://" : "file:///") + path
+    }
+    function anySignalSelectedForSaving() {
+        return settings.save_ain1_enable || settings.save_ain2_enable || settings.save_ain3_enable
+            || settings.save_ain4_enable || settings.save_temperature_enable
+    }
+
+    Connections {
+        target: page.viewModel
+        function onNewUpdateTimeAvailable(aTime) {
+            for (let i = 0; i < page.plots.length; ++i)
+                page.plots[i].updateTime(aTime)
+        }
+        function onShouldRefreshPlotChanged(aNewStatus) {
+            for (let i = 0; i < page.plots.length; ++i)
+                page.plots[i].set_shouldRefreshPlot(aNewStatus)
+        }
+        function onSaveGraphOfCurrentPlot(aFileName, aSelectedNameFilter) {
+            page.currentPlot.saveGraphToFile(aFileName, aSelectedNameFilter)
+        }
+        // A moving plot zooms only vertically.
+        function onIsPlottingActiveChanged() {
+            if (page.viewModel.isPlottingActive)
+                zoomY.checked = true
+        }
+        function onIsDeviceConnectedChanged() {
+            if (page.viewModel.isDeviceConnected)
+                firmwareVersionTimer.restart()
+        }
+    }
+
+    Connections {
+        target: page.settings
+        function onAn_in1_nameChanged() { page.updateLegendNames() }
+        function onAn_in2_nameChanged() { page.updateLegendNames() }
+        function onAn_in3_nameChanged() { page.updateLegendNames() }
+        function onAn_in4_nameChanged() { page.updateLegendNames() }
+    }
+
+    // The controller knows the firmware version only once the connection is made.
+    Timer {
+        id: firmwareVersionTimer
+        interval: 2000
+        repeat: false
+        onTriggered: page.cardVersion = page.viewModel.getCardVersion()
+    }
+
+    Timer {
+        id: timeLabelTimer
+        interval: 1000
+        repeat: true
+        running: true
+        triggeredOnStart: true
+        onTriggered: timeLabel.text = page.viewModel.updateTimeLabel()
+    }
+
+    onShowChannel1Changed: updateGraphVisibility()
+    onShowChannel2Changed: updateGraphVisibility()
+    onShowChannel3Changed: updateGraphVisibility()
+    onShowChannel4Changed: updateGraphVisibility()
+
+    Component.onCompleted: {
+        for (let i = 0; i < plots.length; ++i)
+            viewModel.routeSamplesToPlot(plots[i])
+        updateLegendNames()
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+        anchors.margins: 10
+
+        // ---- plots and commands ---------------------------------------------------------
+        Item {
+            id: upperArea
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: Math.round(parent.height * 0.6)
+
+            Rectangle {
+                id: plotArea
+                objectName: "plotArea"
+                anchors.left: parent.left
+                anchors.top: parent.top
+                anchors.bottom: parent.bottom
+                anchors.right: commandColumn.left
+                anchors.rightMargin: 10
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.inputBorder
+
+                Row {
+                    id: plotHeader
+                    anchors.left: parent.left
+                    anchors.top: parent.top
+                    anchors.margins: 4
+                    spacing: 12
+                    height: 34
+
+                    TabBar {
+                        id: plotTabs
+                        objectName: "plotTabs"
+                        width: 260
+                        height: parent.height
+                        currentIndex: 0
+                        background: Rectangle { color: "transparent" }
+
+                        Repeater {
+                            model: 5
+                            TabButton {
+                                required property int index
+                                text: index < 4 ? page.tabName(index + 1) : qsTr("All")
+                                font.pixelSize: Math.round(12 * page.fontFactor)
+                                font.family: Theme.fontFamily
+                                height: plotTabs.height
+                                contentItem: Text {
+                                    text: parent.text
+                                    font: parent.font
+                                    elide: Text.ElideRight
+                                    horizontalAlignment: Text.AlignHCenter
+                                    verticalAlignment: Text.AlignVCenter
+                                    color: Theme.textColor
+                                }
+                                background: Rectangle {
+                                    color: plotTabs.currentIndex === index ? Theme.menuSelected : Theme.menuBackground
+                                    border.width: 1
+                                    border.color: Theme.inputBorder
+                                }
+                            }
+                        }
+                    }
+
+                    Row {
+                        id: allShowBoxes
+                        objectName: "allShowBoxes"
+                        visible: plotTabs.currentIndex === 4
+                        height: parent.height
+                        spacing: 10
+
+                        Repeater {
+                            model: 4
+                            Row {
+                                required property int index
+                                height: allShowBoxes.height
+                                spacing: 2
+
+                                CustomCheckBox {
+                                    objectName: "showChannel" + (index + 1)
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    indicatorWidth: 20
+                                    checked: true
+                                    onToggled: page["showChannel" + (index + 1)] = checked
+                                }
+                                Rectangle {
+                                    width: 14
+                                    height: 14
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    color: Theme["chSeries" + (index + 1)]
+                                    border.width: 1
+                                    border.color: Theme.borderColorLight
+                                }
+                                Text {
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: page.tabName(index + 1)
+                                    color: Theme.textColor
+                                    font.pixelSize: Math.round(12 * page.fontFactor)
+                                    font.family: Theme.fontFamily
+                                }
+                            }
+                        }
+                    }
+                }
+
+                Item {
+                    id: plotCell
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.top: plotHeader.bottom
+                    anchors.bottom: plotControls.top
+                    anchors.topMargin: 4
+
+                    CustomPlotItem {
+                        id: plotCh1
+                        objectName: "plotCh1"
+                        graphName: "ch1"
+                        anchors.centerIn: parent
+                        width: parent.width * 0.95
+                        height: parent.height * 0.95
+                        visible: plotTabs.currentIndex === 0
+                        axisUnit: page.settings.an_in1_unit
+                        precision: page.settings.significant_digit
+                        themeIndex: Theme.themeIndex
+                        isAutoScaleEnabled: page.autoScaleEnabled
+                        isPlottingActive: page.viewModel.isPlottingActive
+                        onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh1, p, name, x, y, shown)
+                    }
+                    CustomPlotItem {
+                        id: plotCh2
+                        objectName: "plotCh2"
+                        graphName: "ch2"
+                        anchors.centerIn: parent
+                        width: parent.width * 0.95
+                        height: parent.height * 0.95
+                        visible: plotTabs.currentIndex === 1
+                        axisUnit: page.settings.an_in2_unit
+                        precision: page.settings.significant_digit
+                        themeIndex: Theme.themeIndex
+                        isAutoScaleEnabled: page.autoScaleEnabled
+                        isPlottingActive: page.viewModel.isPlottingActive
+                        onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh2, p, name, x, y, shown)
+                    }
+                    CustomPlotItem {
+                        id: plotCh3
+                        objectName: "plotCh3"
+                        graphName: "ch3"
+                        anchors.centerIn: parent
+                        width: parent.width * 0.95
+                        height: parent.height * 0.95
+                        visible: plotTabs.currentIndex === 2
+                        axisUnit: page.settings.an_in3_unit
+                        precision: page.settings.significant_digit
+                        themeIndex: Theme.themeIndex
+                        isAutoScaleEnabled: page.autoScaleEnabled
+                        isPlottingActive: page.viewModel.isPlottingActive
+                        onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh3, p, name, x, y, shown)
+                    }
+                    CustomPlotItem {
+                        id: plotCh4
+                        objectName: "plotCh4"
+                        graphName: "ch4"
+                        anchors.centerIn: parent
+                        width: parent.width * 0.95
+                        height: parent.height * 0.95
+                        visible: plotTabs.currentIndex === 3
+                        axisUnit: page.settings.an_in4_unit
+                        precision: page.settings.significant_digit
+                        themeIndex: Theme.themeIndex
+                        isAutoScaleEnabled: page.autoScaleEnabled
+                        isPlottingActive: page.viewModel.isPlottingActive
+                        onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh4, p, name, x, y, shown)
+                    }
+                    CustomPlotItem {
+                        id: plotAll
+                        objectName: "plotAll"
+                        graphName: "allFour"
+                        anchors.centerIn: parent
+                        width: parent.width * 0.95
+                        height: parent.height * 0.95
+                        visible: plotTabs.currentIndex === 4
+                        themeIndex: Theme.themeIndex
+                        isAutoScaleEnabled: page.autoScaleEnabled
+                        isPlottingActive: page.viewModel.isPlottingActive
+                        onLabelPositionChanged: hoverBox.visible = false
+                        Component.onCompleted: {
+                            page.allPlotReady = true
+                            page.updateGraphVisibility()
+                        }
+                    }
+                }
+
+                // ---- slider, auto scale, time label, zoom axis --------------------------
+                Item {
+                    id: plotControls
+                    objectName: "plotControls"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    anchors.bottom: parent.bottom
+                    width: parent.width * 0.95
+                    height: 84
+
+                    Slider {
+                        id: timeSlider
+                        objectName: "timeSlider"
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        height: 36
+                        enabled: !page.viewModel.isPlottingActive
+                        opacity: enabled ? 1.0 : 0.35
+                        from: 0
+                        to: 1
+                        value: 1
+                        property bool settingRange: false
+
+                        // Paused: the last 128 seconds up to the stop time, starting at its end.
+                        function followPlotting() {
+                            settingRange = true
+                            if (enabled) {
+                                const stop = page.viewModel.getStopTime()
+                                to = stop
+                                from = stop - 128
+                                value = stop
+                            } else {
+                                value = to
+                            }
+                            settingRange = false
+                        }
+                        onEnabledChanged: followPlotting()
+                        Component.onCompleted: followPlotting()
+                        onValueChanged: {
+                            if (enabled && !settingRange)
+                                page.currentPlot.onSliderValueChanged(value)
+                        }
+
+                        background: Rectangle {
+                            x: timeSlider.leftPadding
+                            y: timeSlider.topPadding + timeSlider.availableHeight / 2 - height / 2
+                            width: timeSlider.availableWidth
+                            height: 4
+                            radius: 2
+                            color: Theme.disabledBorder
+                            Rectangle {
+                                width: timeSlider.visualPosition * parent.width
+                                height: parent.height
+                                radius: 2
+                                color: Theme.buttonBackground
+                            }
+                        }
+                        handle: Rectangle {
+                            x: timeSlider.leftPadding + timeSlider.visualPosition * (timeSlider.availableWidth - width)
+                            y: timeSlider.topPadding + timeSlider.availableHeight / 2 - height / 2
+                            width: 18
+                            height: 18
+                            radius: 9
+                            color: timeSlider.pressed ? Theme.comboHighlight : Theme.inputBackground
+                            border.color: Theme.inputBorder
+                        }
+                    }
+
+                    CustomCheckBox {
+                        id: autoScaleBox
+                        objectName: "autoScaleBox"
+                        anchors.left: parent.left
+                        anchors.bottom: parent.bottom
+                        height: 40
+                        indicatorWidth: 20
+                        text: qsTr("Auto Scale")
+                        checked: true
+                        onToggled: page.autoScaleEnabled = checked
+                    }
+
+                    Text {
+                        id: timeLabel
+                        objectName: "timeLabel"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.verticalCenter: autoScaleBox.verticalCenter
+                        color: Theme.textColor
+                        font.pixelSize: Math.round(13 * page.fontFactor)
+                        font.family: Theme.fontFamily
+                    }
+
+                    Row {
+                        id: zoomAxisRow
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        height: 40
+                        spacing: 6
+
+                        CustomRadioButton {
+                            id: zoomY
+                            objectName: "zoomY"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Y")
+                            enabled: !page.viewModel.isPlottingActive
+                            onCheckedChanged: if (checked) page.applyZoomAxis("Y")
+                        }
+                        CustomRadioButton {
+                            id: zoomX
+                            objectName: "zoomX"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("X")
+                            enabled: !page.viewModel.isPlottingActive
+                            onCheckedChanged: if (checked) page.applyZoomAxis("X")
+                        }
+                        CustomRadioButton {
+                            id: zoomXY
+                            objectName: "zoomXY"
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("X-Y")
+                            checked: true
+                            enabled: !page.viewModel.isPlottingActive
+                            onCheckedChanged: if (checked) page.applyZoomAxis("XY")
+                        }
+                    }
+                }
+            }
+
+            // ---- command column ---------------------------------------------------------
+            Column {
+                id: commandColumn
+                objectName: "commandColumn"
+                anchors.right: parent.right
+                anchors.top: parent.top
+                width: 140
+                spacing: 8
+
+                ButtonNOX {
+                    id: saveToFileButton
+                    objectName: "saveToFileButton"
+                    width: parent.width
+                    height: 50
+                    text: qsTr("Save to File")
+                    imgSource: "qrc:/My_resource/Files/save.png"
+                    visible: page.settings.record_enable
+                    enabled: !page.viewModel.isRecordingInProgress && page.anySignalSelectedForSaving()
+                    onClicked: page.viewModel.requestToSaveToFile(notesArea.text)
+                }
+                ButtonNOX {
+                    id: stopSavingButton
+                    objectName: "stopSavingButton"
+                    width: parent.width
+                    height: 50
+                    text: qsTr("Stop Saving")
+                    imgSource: "qrc:/My_resource/Files/Stop.png"
+                    visible: page.settings.record_enable
+                    enabled: page.viewModel.isRecordingInProgress
+                    onClicked: {
+                        notesArea.text = ""
+                        page.viewModel.requestToStopSavingToFile()
+                    }
+                }
+                ButtonNOX {
+                    id: playPauseButton
+                    objectName: "playPauseButton"
+                    width: parent.width
+                    height: 50
+                    toolTipVisible: true
+                    toolTipText: page.viewModel.isPlottingActive ? qsTr("Pause") : qsTr("Play")
+                    contentItem: Item {
+                        Image {
+                            anchors.centerIn: parent
+                            width: 32
+                            height: 32
+                            sourceSize.width: 32
+                            sourceSize.height: 32
+                            source: page.viewModel.isPlottingActive ? "qrc:/My_resource/Files/Pause.png"
+                                                                    : "qrc:/My_resource/Files/Play.png"
+                        }
+                    }
+                    onClicked: {
+                        page.viewModel.isPlottingActive = !page.viewModel.isPlottingActive
+                        page.viewModel.set_shouldRefreshPlot(page.viewModel.isPlottingActive)
+                    }
+                }
+                ButtonNOX {
+                    id: saveGraphicButton
+                    objectName: "saveGraphicButton"
+                    width: parent.width
+                    height: 50
+                    text: qsTr("Save Graphic")
+                    imgSource: "qrc:/My_resource/Files/bar-chart.png"
+                    enabled: !page.viewModel.isPlottingActive
+                    onClicked: saveDialog.open()
+                }
+                Text {
+                    text: qsTr("Record Notes:")
+                    color: Theme.textColor
+                    font.pixelSize: Math.round(13 * page.fontFactor)
+                    font.family: Theme.fontFamily
+                }
+                ScrollView {
+                    width: parent.width
+                    height: 170
+                    background: Rectangle {
+                        color: Theme.inputBackground
+                        border.width: 1
+                        border.color: Theme.inputBorder
+                        radius: 2
+                    }
+                    TextArea {
+                        id: notesArea
+                        objectName: "notesArea"
+                        wrapMode: TextEdit.Wrap
+                        color: Theme.inputText
+                        font.pixelSize: Math.round(13 * page.fontFactor)
+                        font.family: Theme.fontFamily
+                        background: null
+                        onTextChanged: {
+                            if (length > page.noteLimit) {
+                                const cursor = Math.min(cursorPosition, page.noteLimit)
+                                text = text.substring(0, page.noteLimit)
+                                cursorPosition = cursor
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // ---- statistics strip and information box ---------------------------------------
+        Item {
+            id: statisticsStrip
+            objectName: "statisticsStrip"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: upperArea.bottom
+            anchors.topMargin: 4
+            height: Math.round(270 * page.fontFactor)
+
+            TabBar {
+                id: statisticsTabs
+                anchors.left: parent.left
+                anchors.top: parent.top
+                width: Math.round(140 * page.fontFactor)
+                height: Math.round(30 * page.fontFactor)
+                background: Rectangle { color: "transparent" }
+                TabButton {
+                    text: qsTr("Analog Channels")
+                    height: statisticsTabs.height
+                    font.pixelSize: Math.round(12 * page.fontFactor)
+                    font.family: Theme.fontFamily
+                    contentItem: Text {
+                        text: parent.text
+                        font: parent.font
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: Theme.textColor
+                    }
+                    background: Rectangle {
+                        color: Theme.menuSelected
+                        border.width: 1
+                        border.color: Theme.inputBorder
+                    }
+                }
+            }
+
+            Rectangle {
+                id: statisticsFrame
+                anchors.left: parent.left
+                anchors.top: statisticsTabs.bottom
+                anchors.bottom: parent.bottom
+                anchors.right: infoBox.left
+                anchors.rightMargin: 10
+                color: "transparent"
+                border.width: 1
+                border.color: Theme.inputBorder
+
+                RowLayout {
+                    anchors.fill: parent
+                    anchors.margins: 6
+                    spacing: 6
+
+                    Repeater {
+                        model: 4
+                        ChannelStatisticsBox {
+                            required property int index
+                            readonly property int channel: index + 1
+                            objectName: "statisticsBox" + channel
+                            visible: page.settings["ain_enable_" + channel]
+                            Layout.fillWidth: true
+                            Layout.preferredWidth: Math.round(200 * page.fontFactor)
+                            Layout.maximumWidth: Math.round(200 * page.fontFactor)
+                            Layout.minimumWidth: Math.round(172 * page.fontFactor)
+                            Layout.preferredHeight: Math.round(220 * page.fontFactor)
+                            Layout.alignment: Qt.AlignTop
+                            boxName: page.tabName(channel)
+                            channelColor: Theme["chSeries" + channel]
+                            textValueField: page.viewModel.channelValues[index] ?? ""
+                            textMaxField: page.viewModel.channelMaxs[index] ?? ""
+                            textMinField: page.viewModel.channelMins[index] ?? ""
+                            textMeanField: page.viewModel.channelMeans[index] ?? ""
+                            filterCurrentIndex: page.settings["digital_filter_" + channel]
+                            isFilterComboBoxEnabled: page.settings.freq_sel !== 6
+                            onRelayCurrentIndexChanged: (newIndex) => {
+                                page.settings["digital_filter_" + channel] = newIndex
+                                page.viewModel.notifyDeviceAboutFilterComboBoxCurrentIndexChange(channel, newIndex)
+                            }
+                        }
+                    }
+
+                    ButtonNOX {
+                        id: resetStatisticsButton
+                        objectName: "resetStatisticsButton"
+                        Layout.preferredWidth: Math.round(120 * page.fontFactor)
+                        Layout.preferredHeight: 60
+                        Layout.alignment: Qt.AlignVCenter
+                        text: qsTr("Reset\nStatistics")
+                        imgSource: "qrc:/My_resource/Files/refresh-icon.png"
+                        onClicked: page.viewModel.resetStatistics()
+                    }
+
+                    Item { Layout.fillWidth: true }
+                }
+            }
+
+            Rectangle {
+                id: infoBox
+                objectName: "infoBox"
+                anchors.right: parent.right
+                anchors.top: statisticsFrame.top
+                anchors.bottom: parent.bottom
+                width: Math.round(150 * page.fontFactor)
+                color: "transparent"
+                radius: 4
+                border.width: 1
+                border.color: Theme.inputBorder
+
+                Column {
+                    anchors.fill: parent
+                    anchors.margins: 8
+                    spacing: 6
+
+                    Text {
+                        text: qsTr("Info")
+                        color: Theme.textColor
+                        font.bold: true
+                        font.pixelSize: Math.round(14 * page.fontFactor)
+                        font.family: Theme.fontFamily
+                    }
+                    Row {
+                        spacing: 8
+                        Text {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Save status:")
+                            color: Theme.textColor
+                            font.pixelSize: Math.round(12 * page.fontFactor)
+                            font.family: Theme.fontFamily
+                        }
+                        Rectangle {
+                            id: recordingLamp
+                            objectName: "recordingLamp"
+                            width: 22
+                            height: 22
+                            radius: 11
+                            border.width: 2
+                            border.color: Theme.inputBorder
+                            color: page.viewModel.isRecordingInProgress ? "red" : "#4D0000"
+                        }
+                    }
+                    Repeater {
+                        model: [
+                            { label: qsTr("Sample rate:"), value: page.viewModel.frequency + " sps", name: "sampleRateText" },
+                            { label: qsTr("10V Enable:"), value: page.settings.enable_10V ? qsTr("enabled") : qsTr("disabled"), name: "enable10VText" },
+                            { label: qsTr("GUI version:"), value: page.viewModel.getGUIVersion(), name: "guiVersionText" },
+                            { label: qsTr("Firmware ver.:"), value: page.cardVersion, name: "firmwareVersionText" }
+                        ]
+                        Column {
+                            required property var modelData
+                            spacing: 1
+                            Text {
+                                text: modelData.label
+                                color: Theme.textColorHint
+                                font.pixelSize: Math.round(12 * page.fontFactor)
+                                font.family: Theme.fontFamily
+                            }
+                            Text {
+                                objectName: modelData.name
+                                text: modelData.value
+                                color: Theme.textColor
+                                font.pixelSize: Math.round(13 * page.fontFactor)
+                                font.family: Theme.fontFamily
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    // ---- hover read-out -----------------------------------------------------------------
+    Rectangle {
+        id: hoverBox
+        objectName: "hoverBox"
+        width: 150
+        height: 70
+        radius: 4
+        color: Theme.infoBackground
+        visible: false
+        z: 5
+
+        property string title: ""
+        property string timeText: ""
+        property string valueText: ""
+
+        function show(plot, point, graphName, valueX, valueY, isVisible) {
+            const mapped = plot.mapToItem(page, point.x, point.y)
+            x = mapped.x + 7
+            y = mapped.y + 20
+            title = page.displayNameOfGraph(graphName)
+            timeText = valueX
+            valueText = valueY
+            visible = isVisible
+        }
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 5
+            spacing: 0
+            Text {
+                objectName: "hoverTitle"
+                text: hoverBox.title
+                color: Theme.textColor
+                font.pixelSize: 20
+                elide: Text.ElideRight
+                width: parent.width
+            }
+            Text {
+                text: qsTr("Time:") + " " + hoverBox.timeText
+                color: Theme.textColor
+                font.pixelSize: 15
+            }
+            Text {
+                text: qsTr("Value:") + " " + hoverBox.valueText
+                color: Theme.textColor
+                font.pixelSize: 15
+            }
+        }
+    }
+
+    FileDialog {
+        id: saveDialog
+        title: qsTr("Save File")
+        fileMode: FileDialog.SaveFile
+        // Not translated: the view model and the plot pick the format by these exact texts.
+        nameFilters: ["JPEG (*.jpg)", "Bitmap (*.bmp)", "PNG (*.png)", "PDF (*.pdf)"]
+        currentFolder: page.graphFolderUrl()
+        onAccepted: page.viewModel.processFileName(selectedFile.toString(), nameFilters[selectedNameFilter.index])
+    }
+
+    // ---- not connected --------------------------------------------------------------------
+    Rectangle {
+        id: notConnectedCover
+        objectName: "notConnectedCover"
+        anchors.fill: parent
+        z: 10
+        radius: 4
+        color: Theme.backgroundColor
+        opacity: 0.95
+        visible: !page.viewModel.isDeviceConnected
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.AllButtons
+            hoverEnabled: true
+            preventStealing: true
+            onWheel: (wheel) => wheel.accepted = true
+        }
+        Text {
+            anchors.centerIn: parent
+            text: qsTr("Please connect to a device first.")
+            color: Theme.textColor
+            font.pixelSize: 26
+        }
     }
 }

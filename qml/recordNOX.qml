@@ -3,22 +3,97 @@ import QtQuick.Controls.Basic
 import ThemeModule 1.0
 import Module_viewModelsUtility 1.0
 
-// Page shell: the navigation target with its view model. Its controls come with the page itself.
+// Whether recording to CSV is offered at all and which signals a recording holds. Everything
+// here lives in the settings store; recordings are started on the measurements page.
 Rectangle {
     id: page
     objectName: "recordNOX.qml"
     color: Theme.backgroundColor
 
     property RecordingVM viewModel: appVMProvider.newRecordingVM()
+    readonly property var settings: viewModel.settingsManager()
+    readonly property int indicatorSize: 23
 
-    Text {
-        objectName: "pageTitle"
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.margins: 20
-        text: qsTr("Recording")
-        color: Theme.textColor
-        font.pixelSize: Math.round(22 * Theme.fontSizeMultiplier)
-        font.bold: true
+    CustomCheckBox {
+        id: enableRecordingBox
+        objectName: "enableRecordingBox"
+        x: 20
+        y: 20
+        indicatorWidth: page.indicatorSize
+        text: qsTr("Enable recording")
+        checked: page.settings.record_enable
+        onToggled: page.settings.record_enable = checked
+    }
+
+    Rectangle {
+        id: selectionGroup
+        objectName: "signalSelectionGroup"
+        anchors.left: enableRecordingBox.left
+        anchors.top: enableRecordingBox.bottom
+        anchors.topMargin: 50
+        width: 280
+        height: 110
+        radius: 4
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.inputBorder
+        visible: enableRecordingBox.checked
+
+        Text {
+            x: 10
+            y: -height / 2
+            text: qsTr("Save Signal Selection")
+            color: Theme.textColor
+            font.bold: true
+            leftPadding: 4
+            rightPadding: 4
+            Rectangle {
+                anchors.fill: parent
+                z: -1
+                color: page.color
+            }
+        }
+
+        Row {
+            id: channelRow
+            x: 10
+            y: 18
+            spacing: 6
+
+            Repeater {
+                model: 4
+                CustomCheckBox {
+                    id: channelBox
+                    required property int index
+                    readonly property int channel: index + 1
+                    readonly property string saveKey: "save_ain" + channel + "_enable"
+                    objectName: "saveChannelBox" + channel
+                    indicatorWidth: page.indicatorSize
+                    text: qsTr("Ch%1").arg(channel)
+                    // The box only mirrors the setting; a click flips the setting itself.
+                    checkable: false
+                    enabled: page.settings["ain_enable_" + channel]
+                    checked: page.settings[saveKey] && enabled
+                    onClicked: page.settings[saveKey] = !page.settings[saveKey]
+                    // A channel that is switched off is never recorded.
+                    onEnabledChanged: {
+                        if (!enabled)
+                            page.settings[saveKey] = false
+                    }
+                }
+            }
+        }
+
+        CustomCheckBox {
+            id: temperatureBox
+            objectName: "saveTemperatureBox"
+            x: 10
+            anchors.top: channelRow.bottom
+            anchors.topMargin: 8
+            indicatorWidth: page.indicatorSize
+            text: qsTr("Internal Temperature")
+            checked: page.settings.save_temperature_enable
+            onCheckedChanged: page.settings.save_temperature_enable = checked
+        }
     }
 }

@@ -1,0 +1,171 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="tr_TR">
+<context>
+    <name>measurements</name>
+    <message>
+        <source>Channel %1</source>
+        <translation>Kanal %1</translation>
+    </message>
+    <message>
+        <source>All</source>
+        <translation>Tümü</translation>
+    </message>
+    <message>
+        <source>Auto Scale</source>
+        <translation>Otomatik Ölçek</translation>
+    </message>
+    <message>
+        <source>Y</source>
+        <translation>Y</translation>
+    </message>
+    <message>
+        <source>X</source>
+        <translation>X</translation>
+    </message>
+    <message>
+        <source>X-Y</source>
+        <translation>X-Y</translation>
+    </message>
+    <message>
+        <source>Save to File</source>
+        <translation>Dosyaya Kaydet</translation>
+    </message>
+    <message>
+        <source>Stop Saving</source>
+        <translation>Kaydı Durdur</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Duraklat</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Devam</translation>
+    </message>
+    <message>
+        <source>Save Graphic</source>
+        <translation>Grafiği Kaydet</translation>
+    </message>
+    <message>
+        <source>Record Notes:</source>
+        <translation>Kayıt Notları:</translation>
+    </message>
+    <message>
+        <source>Analog Channels</source>
+        <translation>Analog Kanallar</translation>
+    </message>
+    <message>
+        <source>Reset
+Statistics</source>
+        <translation>İstatistikleri
+Sıfırla</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Bilgi</translation>
+    </message>
+    <message>
+        <source>Save status:</source>
+        <translation>Kayıt durumu:</translation>
+    </message>
+    <message>
+        <source>Sample rate:</source>
+        <translation>Örnekleme hızı:</translation>
+    </message>
+    <message>
+        <source>10V Enable:</source>
+        <translation>10V Etkin:</translation>
+    </message>
+    <message>
+        <source>enabled</source>
+        <translation>etkin</translation>
+    </message>
+    <message>
+        <source>disabled</source>
+        <translation>devre dışı</translation>
+    </message>
+    <message>
+        <source>GUI version:</source>
+        <translation>Arayüz sürümü:</translation>
+    </message>
+    <message>
+        <source>Firmware ver.:</source>
+        <translation>Yazılım sür.:</translation>
+    </message>
+    <message>
+        <source>Time:</source>
+        <translation>Zaman:</translation>
+    </message>
+    <message>
+        <source>Value:</source>
+        <translation>Değer:</translation>
+    </message>
+    <message>
+        <source>Save File</source>
+        <translation>Dosyayı Kaydet</translation>
+    </message>
+    <message>
+        <source>Please connect to a device first.</source>
+        <translation>Lütfen önce bir cihaza bağlanın.</translation>
+    </message>
+</context>
+<context>
+    <name>ChannelStatisticsBox</name>
+    <message>
+        <source>Value:</source>
+        <translation>Değer:</translation>
+    </message>
+    <message>
+        <source>Max:</source>
+        <translation>Maks:</translation>
+    </message>
+    <message>
+        <source>Mean:</source>
+        <translation>Ort:</translation>
+    </message>
+    <message>
+        <source>Min:</source>
+        <translation>Min:</translation>
+    </message>
+    <message>
+        <source>Filter:</source>
+        <translation>Filtre:</translation>
+    </message>
+    <message>
+        <source>Disable</source>
+        <translation>Devre Dışı</translation>
+    </message>
+    <message>
+        <source>50 Hz Rejection</source>
+        <translation>50 Hz Bastırma</translation>
+    </message>
+    <message>
+        <source>FIR Low Pass</source>
+        <translation>FIR Alçak Geçiren</translation>
+    </message>
+    <message>
+        <source>Moving Average</source>
+        <translation>Hareketli Ortalama</translation>
+    </message>
+</context>
+<context>
+    <name>recordNOX</name>
+    <message>
+        <source>Enable recording</source>
+        <translation>Kaydı etkinleştir</translation>
+    </message>
+    <message>
+        <source>Save Signal Selection</source>
+        <translation>Kaydedilecek Sinyaller</translation>
+    </message>
+    <message>
+        <source>Ch%1</source>
+        <translation>Kn%1</translation>
+    </message>
+    <message>
+        <source>Internal Temperature</source>
+        <translation>İç Sıcaklık</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import ThemeModule 1.0
+
+// Statistics of one channel: last value, maximum, mean and minimum as read-only fields, and
+// the channel's digital-filter selector. The page feeds the texts and the filter index; the
+// box reports every index change of its selector through relayCurrentIndexChanged.
+Rectangle {
+    id: box
+
+    property string textValueField: ""
+    property string textMaxField: ""
+    property string textMinField: ""
+    property string textMeanField: ""
+    property string boxName: ""
+    property color channelColor: "transparent"
+    property int filterCurrentIndex: 0
+    property bool isFilterComboBoxEnabled: true
+
+    signal relayCurrentIndexChanged(int newCurrentIndex)
+
+    readonly property real fontFactor: Theme.fontSizeMultiplier
+    readonly property int fieldHeight: Math.round(30 * fontFactor)
+    readonly property int fieldWidth: Math.round(Math.max(112 * fontFactor, width - 58 * fontFactor))
+    readonly property int labelWidth: Math.round(44 * fontFactor)
+
+    color: "transparent"
+    radius: 4
+    border.width: 1
+    border.color: Theme.inputBorder
+
+    // Turning the selector off (4/s sample rate) falls back to "Disable"; the binding to the
+    // page's index is put back afterwards so that later changes of the setting still show.
+    function forceFilterOff() {
+        if (filterSelector.currentIndex === 0)
+            return
+        filterSelector.currentIndex = 0
+        filterSelector.currentIndex = Qt.binding(function() { return box.filterCurrentIndex })
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 6
+        spacing: 4
+
+        Row {
+            objectName: "titleRow"
+            Layout.fillWidth: true
+            spacing: 6
+
+            Rectangle {
+                objectName: "colorSquare"
+                width: 12
+                height: 12
+                anchors.verticalCenter: parent.verticalCenter
+                visible: box.channelColor.a > 0
+                color: box.channelColor
+                border.width: 1
+                border.color: Theme.borderColorLight
+            }
+            Text {
+                objectName: "boxTitle"
+                text: box.boxName
+                color: Theme.textColor
+                font.bold: true
+                font.pixelSize: Math.round(14 * box.fontFactor)
+                font.family: Theme.fontFamily
+                elide: Text.ElideRight
+                width: Math.max(0, box.width - 40)
+            }
+        }
+
+        Repeater {
+            model: [
+                { label: qsTr("Value:"), field: "value" },
+                { label: qsTr("Max:"), field: "max" },
+                { label: qsTr("Mean:"), field: "mean" },
+                { label: qsTr("Min:"), field: "min" }
+            ]
+
+            delegate: RowLayout {
+                required property var modelData
+                Layout.fillWidth: true
+                spacing: 2
+
+                Text {
+                    Layout.preferredWidth: box.labelWidth
+                    text: modelData.label
+                    color: Theme.textColor
+                    font.pixelSize: Math.round(12 * box.fontFactor)
+                    font.family: Theme.fontFamily
+                    elide: Text.ElideRight
+                }
+                TextField {
+                    objectName: modelData.field + "Field"
+                    Layout.preferredWidth: box.fieldWidth
+                    Layout.maximumWidth: box.fieldWidth
+                    Layout.preferredHeight: box.fieldHeight
+                    readOnly: true
+                    maximumLength: 14
+                    text: modelData.field === "value" ? box.textValueField
+                        : modelData.field === "max" ? box.textMaxField
+                        : modelData.field === "mean" ? box.textMeanField
+                        : box.textMinField
+                    color: Theme.inputText
+                    font.pixelSize: Math.round(13 * box.fontFactor)
+                    font.family: Theme.fontFamily
+                    leftPadding: 6
+                    topPadding: 0
+                    bottomPadding: 0
+                    verticalAlignment: TextInput.AlignVCenter
+                    selectByMouse: true
+                    background: Rectangle {
+                        radius: 2
+                        color: Theme.inputBackground
+                        border.width: 1
+                        border.color: Theme.inputBorder
+                    }
+                }
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 2
+
+            Text {
+                Layout.preferredWidth: box.labelWidth
+                text: qsTr("Filter:")
+                color: Theme.textColor
+                font.pixelSize: Math.round(12 * box.fontFactor)
+                font.family: Theme.fontFamily
+                elide: Text.ElideRight
+            }
+            ComboBoxNOX {
+                id: filterSelector
+                objectName: "filterSelector"
+                Layout.preferredWidth: box.fieldWidth
+                Layout.maximumWidth: box.fieldWidth
+                Layout.preferredHeight: box.fieldHeight
+                buttonWidth: box.fieldWidth
+                font.pixelSize: Math.round(12 * box.fontFactor)
+                font.family: Theme.fontFamily
+                model: [qsTr("Disable"), qsTr("50 Hz Rejection"), qsTr("FIR Low Pass"), qsTr("Moving Average")]
+                currentIndex: box.filterCurrentIndex
+                enabled: box.isFilterComboBoxEnabled
+
+                onEnabledChanged: {
+                    if (!enabled)
+                        box.forceFilterOff()
+                }
+                onCurrentIndexChanged: box.relayCurrentIndexChanged(currentIndex)
+            }
+        }
+
+        Item { Layout.fillHeight: true }
+    }
+
+    Component.onCompleted: {
+        if (!isFilterComboBoxEnabled)
+            forceFilterOff()
+    }
+}

@@ -1,0 +1,306 @@
+// The measurements and recording pages in a QML engine with the real controller and
+// settings store, without a device: what the pages do with settings, flags and samples.
+#include "pages/PageHarness.h"
+#include "session/MainWindow.h"
+#include "settings/SettingsManager.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QByteArray filterFrame(int channel, int filter)
+{
+    QByteArray frame = QByteArray::fromHex("060000000000");
+    frame[1] = char(1 << (channel - 1));
+    frame[5] = char(filter);
+    return frame;
+}
+
+int countFrames(const QSignalSpy& aSpy, const QByteArray& aFrame)
+{
+    int count = 0;
+    for (const QList<QVariant>& call : aSpy)
+        count += call.at(0).toByteArray() == aFrame ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+class tst_PagesQml : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_harness = std::make_unique<PageHarness>();
+    }
+    void cleanup()
+    {
+        m_harness.reset();
+    }
+
+    // At 4 samples per second the device has no digital filters: every selector is disabled
+    // and falls back to "Disable", which is stored and sent; leaving 4/s enables them again.
+    void filterSelectorsAtFourPerSecond()
+    {
+        SettingsManager& settings = m_harness->settings();
+        settings.setFreq_sel(0);
+        for (int n = 1; n <= 4; ++n) {
+            settings.setProperty(qPrintable(QStringLiteral("ain_enable_%1").arg(n)), true);
+            settings.setProperty(qPrintable(QStringLiteral("digital_filter_%1").arg(n)), n - 1);
+        }
+        QQuickItem* page = m_harness->loadPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        QList<QObject*> selectors;
+        for (int n = 1; n <= 4; ++n) {
+            QObject* selector = PageHarness::find(PageHarness::find(page, QStringLiteral("statisticsBox%1").arg(n)),
+                                                  QStringLiteral("filterSelector"));
+            QVERIFY(selector);
+            QCOMPARE(selector->property("currentIndex").toInt(), n - 1);
+            QVERIFY(selector->property("enabled").toBool());
+            selectors << selector;
+        }
+
+        QSignalSpy frames(&m_harness->controller(), &MainWindow::serial_write_buffer);
+        settings.setFreq_sel(6);
+        for (int n = 1; n <= 4; ++n) {
+            QVERIFY(!selectors[n - 1]->property("enabled").toBool());
+            QCOMPARE(selectors[n - 1]->property("currentIndex").toInt(), 0);
+            QCOMPARE(settings.property(qPrintable(QStringLiteral("digital_filter_%1").arg(n))).toInt(), 0);
+        }
+        // Channel 1 was already on "Disable": nothing changed there, so nothing is sent for it.
+        QTRY_COMPARE(countFrames(frames, filterFrame(2, 0)), 1);
+        QTRY_COMPARE(countFrames(frames, filterFrame(3, 0)), 1);
+        QTRY_COMPARE(countFrames(frames, filterFrame(4, 0)), 1);
+        QCOMPARE(countFrames(frames, filterFrame(1, 0)), 0);
+
+        settings.setFreq_sel(3);
+        QVERIFY(selectors[1]->property("enabled").toBool());
+        // The selector still follows its setting after having been forced.
+        settings.setDigital_filter_2(3);
+        QCOMPARE(selectors[1]->property("currentIndex").toInt(), 3);
+        QTRY_COMPARE(countFrames(frames, filterFrame(2, 3)), 1);
+    }
+
+    void statisticsBoxesFollowChannelsAndTexts()
+    {
+        SettingsManager& settings = m_harness->settings();
+        settings.setAin_enable_1(true);
+        settings.setAin_enable_2(false);
+        settings.setAn_in1_name(QString());
+        QQuickItem* page = m_harness->loadPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        QQuickItem* box1 = PageHarness::item(page, QStringLiteral("statisticsBox1"));
+        QQuickItem* box2 = PageHarness::item(page, QStringLiteral("statisticsBox2"));
+        QVERIFY(box1 && box2);
+        QVERIFY(box1->isVisible());
+        QVERIFY(!box2->isVisible());
+        QCOMPARE(box1->property("boxName").toString(), QStringLiteral("Ch1"));
+        settings.setAn_in1_name(QStringLiteral("Load"));
+        QCOMPARE(box1->property("boxName").toString(), QStringLiteral("Load"));
+        settings.setAin_enable_2(true);
+        QVERIFY(box2->isVisible());
+
+        StatisticsData data;
+        data.channelValues = QStringList{QStringLiteral("1.0000 V"), QStringLiteral("2.0000 V"), QString(), QString()};
+        data.channelMaxs = QStringList{QStringLiteral("1.5000 V"), QStringLiteral("2.5000 V"), QString(), QString()};
+        data.channelMins = QStringList{QStringLiteral("0.5000 V"), QStringLiteral("1.5000 V"), QString(), QString()};
+        data.channelMeans = QStringList{QStringLiteral("1.2500 V"), QStringLiteral("2.2500 V"), QString(), QString()};
+        emit m_harness->controller().newStatisticsDataAvailable(data);
+        QCOMPARE(PageHarness::find(box2, QStringLiteral("valueField"))->property("text").toString(),
+                 QStringLiteral("2.0000 V"));
+        QCOMPARE(PageHarness::find(box2, QStringLiteral("maxField"))->property("text").toString(),
+                 QStringLiteral("2.5000 V"));
+        QCOMPARE(PageHarness::find(box1, QStringLiteral("minField"))->property("text").toString(),
+                 QStringLiteral("0.5000 V"));
+        QCOMPARE(PageHarness::find(box1, QStringLiteral("meanField"))->property("text").toString(),
+                 QStringLiteral("1.2500 V"));
+    }
+
+    // "Save to File" is offered only while recording is switched on, and usable only with
+    // at least one signal selected for saving and no recording running.
+    void recordingButtons()
+    {
+        SettingsManager& settings = m_harness->settings();
+        settings.setRecord_enable(false);
+        settings.setSave_ain1_enable(false);
+        settings.setSave_ain2_enable(false);
+        settings.setSave_ain3_enable(false);
+        settings.setSave_ain4_enable(false);
+        settings.setSave_temperature_enable(false);
+        QQuickItem* page = m_harness->loadPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        QQuickItem* save = PageHarness::item(page, QStringLiteral("saveToFileButton"));
+        QQuickItem* stop = PageHarness::item(page, QStringLiteral("stopSavingButton"));
+        QQuickItem* lamp = PageHarness::item(page, QStringLiteral("recordingLamp"));
+        QVERIFY(save && stop && lamp);
+        QVERIFY(!save->isVisible());
+        QVERIFY(!stop->isVisible());
+
+        settings.setRecord_enable(true);
+        QVERIFY(save->isVisible());
+        QVERIFY(stop->isVisible());
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!stop->isEnabled());
+
+        settings.setSave_temperature_enable(true);
+        QVERIFY(save->isEnabled());
+        settings.setSave_temperature_enable(false);
+        settings.setSave_ain3_enable(true);
+        QVERIFY(save->isEnabled());
+        QCOMPARE(lamp->property("color").value<QColor>(), QColor(QStringLiteral("#4D0000")));
+
+        m_harness->controller().setIsRecordingInProgress(true);
+        QVERIFY(!save->isEnabled());
+        QVERIFY(stop->isEnabled());
+        QCOMPARE(lamp->property("color").value<QColor>(), QColor(Qt::red));
+    }
+
+    void notesAreCutAt140Characters()
+    {
+        QQuickItem* page = m_harness->loadPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        QObject* notes = PageHarness::find(page, QStringLiteral("notesArea"));
+        QVERIFY(notes);
+        const QString text = QString(100, QLatin1Char('a')) + QString(50, QLatin1Char('b'));
+        notes->setProperty("text", text);
+        QCOMPARE(notes->property("text").toString(), text.left(140));
+        notes->setProperty("text", QStringLiteral("short note"));
+        QCOMPARE(notes->property("text").toString(), QStringLiteral("short note"));
+    }
+
+    // Pausing keeps the zoom-axis choice and unlocks it; resuming forces "Y".
+    void zoomAxisAndSliderFollowPlotting()
+    {
+        MainWindow& controller = m_harness->controller();
+        controller.setIsPlottingActive(false);
+        QQuickItem* page = m_harness->loadPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        QQuickItem* zoomX = PageHarness::item(page, QStringLiteral("zoomX"));
+        QQuickItem* zoomY = PageHarness::item(page, QStringLiteral("zoomY"));
+        QQuickItem* zoomXY = PageHarness::item(page, QStringLiteral("zoomXY"));
+        QQuickItem* slider = PageHarness::item(page, QStringLiteral("timeSlider"));
+        QVERIFY(zoomX && zoomY && zoomXY && slider);
+        QVERIFY(zoomXY->property("checked").toBool());
+
+        zoomX->setProperty("checked", true);
+        QCOMPARE(page->property("zoomAxis").toString(), QStringLiteral("X"));
+
+        controller.setIsPlottingActive(true);
+        QVERIFY(zoomY->property("checked").toBool());
+        QCOMPARE(page->property("zoomAxis").toString(), QStringLiteral("Y"));
+        QVERIFY(!zoomX->isEnabled());
+        QVERIFY(!slider->isEnabled());
+        QCOMPARE(slider->opacity(), 0.35);
+
+        controller.on_start_pushbutton_clicked();  // gives the controller a measurement time
+        const double stopTime = controller.measurementTime();
+        controller.setIsPlottingActive(false);
+        QVERIFY(zoomY->property("checked").toBool());
+        QVERIFY(zoomX->isEnabled());
+        QVERIFY(slider->isEnabled());
+        QCOMPARE(slider->property("to").toDouble(), stopTime);
+        QCOMPARE(slider->property("from").toDouble(), stopTime - 128);
+        QCOMPARE(slider->property("value").toDouble(), stopTime);
+    }
+
+    // Samples reach all five plots (the hidden ones too); the cover hides the page while no
+    // device is connected.
+    void samplesReachEveryPlot()
+    {
+        MainWindow& controller = m_harness->controller();
+        QQuickItem* page = m_harness->loadPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        QQuickItem* cover = PageHarness::item(page, QStringLiteral("notConnectedCover"));
+        QVERIFY(cover);
+        QCOMPARE(cover->isVisible(), !controller.isDeviceConnected());
+        controller.setIsDeviceConnected(true);
+        QVERIFY(!cover->isVisible());
+
+        const QStringList plotNames{QStringLiteral("plotCh1"), QStringLiteral("plotCh2"), QStringLiteral("plotCh3"),
+                                    QStringLiteral("plotCh4"), QStringLiteral("plotAll")};
+        for (const QString& name : plotNames) {
+            bool hasData = true;
+            QVERIFY(QMetaObject::invokeMethod(PageHarness::find(page, name), "checkIfDataExistsInGraph",
+                                              Q_RETURN_ARG(bool, hasData)));
+            QVERIFY(!hasData);
+        }
+        DeviceStreamData sample;
+        sample.timeOfMeasurement = 1790000000.0;
+        sample.analogData = {1.0f, 2.0f, 3.0f, 4.0f};
+        emit controller.newValueReceived(sample);
+        for (const QString& name : plotNames) {
+            bool hasData = false;
+            QVERIFY(QMetaObject::invokeMethod(PageHarness::find(page, name), "checkIfDataExistsInGraph",
+                                              Q_RETURN_ARG(bool, hasData)));
+            QVERIFY2(hasData, qPrintable(name));
+        }
+        controller.setIsDeviceConnected(false);
+        QVERIFY(cover->isVisible());
+    }
+
+    // The channel boxes follow the channel enable settings; switching a channel off clears its
+    // save flag for good, the rest of the selection stays.
+    void recordingPageChannelBoxes()
+    {
+        SettingsManager& settings = m_harness->settings();
+        settings.setRecord_enable(true);
+        settings.setAin_enable_1(true);
+        settings.setAin_enable_2(false);
+        settings.setAin_enable_3(true);
+        settings.setSave_ain1_enable(true);
+        settings.setSave_ain2_enable(true);
+        settings.setSave_ain3_enable(true);
+        QQuickItem* page = m_harness->loadPage(QStringLiteral("recordNOX.qml"));
+        QVERIFY(page);
+        QQuickItem* box1 = PageHarness::item(page, QStringLiteral("saveChannelBox1"));
+        QQuickItem* box2 = PageHarness::item(page, QStringLiteral("saveChannelBox2"));
+        QQuickItem* box3 = PageHarness::item(page, QStringLiteral("saveChannelBox3"));
+        QQuickItem* group = PageHarness::item(page, QStringLiteral("signalSelectionGroup"));
+        QVERIFY(box1 && box2 && box3 && group);
+
+        QVERIFY(box1->isEnabled());
+        QVERIFY(box1->property("checked").toBool());
+        QVERIFY(!box2->isEnabled());
+        QVERIFY(!box2->property("checked").toBool());  // shown unchecked while its channel is off
+
+        settings.setAin_enable_3(false);
+        QVERIFY(!box3->isEnabled());
+        QVERIFY(!settings.save_ain3_enable());
+        QVERIFY(!box3->property("checked").toBool());
+        settings.setAin_enable_3(true);
+        QVERIFY(box3->isEnabled());
+        QVERIFY(!settings.save_ain3_enable());
+        QVERIFY(settings.save_ain1_enable());
+
+        // A click flips the setting and the box follows it.
+        QTest::mouseClick(&m_harness->window(), Qt::LeftButton, Qt::NoModifier,
+                          box3->mapToScene(QPointF(10, box3->height() / 2)).toPoint());
+        QVERIFY(settings.save_ain3_enable());
+        QVERIFY(box3->property("checked").toBool());
+        settings.setSave_ain3_enable(false);
+        QVERIFY(!box3->property("checked").toBool());
+
+        // Switching recording off hides the selection but keeps it.
+        QObject* enableBox = PageHarness::find(page, QStringLiteral("enableRecordingBox"));
+        QVERIFY(enableBox);
+        QVERIFY(group->isVisible());
+        settings.setRecord_enable(false);
+        QVERIFY(!enableBox->property("checked").toBool());
+        QVERIFY(!group->isVisible());
+        QVERIFY(settings.save_ain1_enable());
+
+        QObject* temperature = PageHarness::find(page, QStringLiteral("saveTemperatureBox"));
+        QVERIFY(temperature);
+        temperature->setProperty("checked", true);
+        QVERIFY(settings.save_temperature_enable());
+    }
+
+private:
+    std::unique_ptr<PageHarness> m_harness;
+};
+
+QTEST_MAIN(tst_PagesQml)
+#include "tst_pages_qml.moc"
