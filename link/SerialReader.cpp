@@ -146,7 +146,8 @@ void SerialReader::setFrequency(ushort frekans)
 
 void SerialReader::resetReadBuffer()
 {
-    if (m_uart)
+    // A closed port has nothing to clear and would only report NotOpenError.
+    if (m_uart && m_uart->isOpen())
         m_uart->clear(QSerialPort::Input);
     m_framer.clearBuffers();
     m_framer.forgetSequence();
