@@ -149,13 +149,13 @@ RecoveryHarness::~RecoveryHarness()
     m_completed.reset();
     m_needed.reset();
     m_critical.reset();
-    m_link.reset();
+    m_ownedLink.reset();
     if (m_sim)
         m_sim->stop();
     m_sim.reset();
 }
 
-bool RecoveryHarness::start()
+bool RecoveryHarness::startDevice()
 {
     m_sim = std::make_unique<DeviceSimulator>();
     if (!m_sim->start()) {
@@ -163,13 +163,26 @@ bool RecoveryHarness::start()
         return false;
     }
     qputenv(SystemPortDiscovery::kPortVariable, QFile::encodeName(m_sim->portPath()));
-    m_link = std::make_unique<serial_port>();
-    m_data = std::make_unique<QSignalSpy>(m_link.get(), &serial_port::serial_read_data);
-    m_started = std::make_unique<QSignalSpy>(m_link.get(), &serial_port::recoveryStarted);
-    m_completed = std::make_unique<QSignalSpy>(m_link.get(), &serial_port::recoveryCompleted);
-    m_needed = std::make_unique<QSignalSpy>(m_link.get(), &serial_port::recoveryNeeded);
-    m_critical = std::make_unique<QSignalSpy>(m_link.get(), &serial_port::criticalError);
     return true;
+}
+
+bool RecoveryHarness::start()
+{
+    if (!startDevice())
+        return false;
+    m_ownedLink = std::make_unique<serial_port>();
+    attach(m_ownedLink.get());
+    return true;
+}
+
+void RecoveryHarness::attach(serial_port* link)
+{
+    m_link = link;
+    m_data = std::make_unique<QSignalSpy>(m_link, &serial_port::serial_read_data);
+    m_started = std::make_unique<QSignalSpy>(m_link, &serial_port::recoveryStarted);
+    m_completed = std::make_unique<QSignalSpy>(m_link, &serial_port::recoveryCompleted);
+    m_needed = std::make_unique<QSignalSpy>(m_link, &serial_port::recoveryNeeded);
+    m_critical = std::make_unique<QSignalSpy>(m_link, &serial_port::criticalError);
 }
 
 bool RecoveryHarness::openPort()

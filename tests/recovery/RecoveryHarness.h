@@ -52,6 +52,9 @@ public:
     ~RecoveryHarness();
 
     bool start();                        // device up, KORVEX4_PORT pointing at it
+    // The same for a link someone else owns: the device must be up before that owner is made.
+    bool startDevice();
+    void attach(serial_port* link);
     bool openPort();                     // the link opens the port (configuration mode)
     bool startMeasuring(quint16 rate = 100);  // port open, device streaming, data arriving
     bool waitForLine(const QString& prefix, int timeoutMs = 10000, int from = 0) const;
@@ -67,7 +70,8 @@ public:
 
 private:
     std::unique_ptr<DeviceSimulator> m_sim;
-    std::unique_ptr<serial_port> m_link;
+    std::unique_ptr<serial_port> m_ownedLink;
+    serial_port* m_link = nullptr;
     std::unique_ptr<QSignalSpy> m_data;
     std::unique_ptr<QSignalSpy> m_started;
     std::unique_ptr<QSignalSpy> m_completed;
