@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QQmlEngine>
 #include <QTimer>
 
@@ -385,6 +386,9 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
 
     emit serial_reset_buffer();
     emit serial_open();
+    // The pauses must hold on the wire: a first command written while the port is still
+    // opening would reach the device late and close up on the next one.
+    queueWaitFor([this] { return m_serialPort->readerPortOpen(); }, SessionTiming::current().portOpenWaitMs);
 
     // Blocked from the start: the window stays responsive during the handshake pauses.
     emit toggleWidgetInteraction(false, tr("Connecting to device..."));
@@ -398,9 +402,37 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
     m_sequencer->call([this] { setIsPlottingActive(true); });
 }
 
+void MainWindow::queueWaitFor(std::function<bool()> condition, int timeoutMs)
+{
+    const int pollMs = SessionTiming::current().conditionPollMs;
+    m_sequencer->callAsync([this, condition, timeoutMs, pollMs](CommandSequencer::Action done) {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        auto poll = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> weakPoll = poll;
+        *poll = [this, condition, timeoutMs, pollMs, clock, done, weakPoll] {
+            if (condition() || clock->elapsed() >= timeoutMs) {
+                done();
+                return;
+            }
+            if (auto next = weakPoll.lock())
+                QTimer::singleShot(pollMs, this, [next] { (*next)(); });
+        };
+        (*poll)();
+    });
+}
+
+void MainWindow::queueLinkQueueDrain()
+{
+    queueWaitFor([this] { return m_serialPort->pendingTxBytes() == 0; },
+                 SessionTiming::current().linkQueueDrainWaitMs);
+}
+
 void MainWindow::queueDownloadSequence()
 {
     const SessionTiming& timing = SessionTiming::current();
+    // Frames still in the link's queue would go out between the direct writes below.
+    queueLinkQueueDrain();
     m_sequencer->call([this] {
         // A block answering an earlier request is stale once a new one is on its way.
         m_configSessionActive = false;
@@ -719,8 +751,9 @@ void MainWindow::processConfigurationData(const QByteArray& block)
     m_serialPort->setFirmwareId(firmwareId);
 
     if (m_readBeforeUpload) {
-        // The device's own slots are known now; the window stays blocked until the
-        // upload's read-back has been processed.
+        // The device's own slots are known now, and so are its tare offsets, which the
+        // upload sends back. The window stays blocked until the upload's read-back.
+        m_tareOffsets = ConfigurationMapping::tareOffsets(*m_currentSlots);
         m_readBeforeUpload = false;
         m_configSessionActive = false;
         queueUploadSequence();
@@ -1037,6 +1070,7 @@ void MainWindow::onTarePushButtonClicked(uchar channel, bool checked)
     const SessionTiming& timing = SessionTiming::current();
     emit toggleWidgetInteraction(false, checked ? tr("Tare operation in progress...")
                                                 : tr("Cancel Tare operation in progress..."));
+    queueLinkQueueDrain();
     m_sequencer->call([this] { emit serial_add_queue(false); });
     sendCommand(Protocol::frameSTOP());
     sendCommand(Protocol::tare(channel, checked));

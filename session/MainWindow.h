@@ -14,6 +14,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QCloseEvent;
@@ -196,6 +197,8 @@ private:
     void sendInputType(int channel, uchar aDataType);
 
     // Handshakes, run in order by the command sequencer.
+    void queueWaitFor(std::function<bool()> condition, int timeoutMs);
+    void queueLinkQueueDrain();
     void queueDownloadSequence();
     void queueUploadSequence();
     void clearTransferFlags();

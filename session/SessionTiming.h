@@ -18,6 +18,12 @@ struct SessionTiming
     int saveSettingsMs = 100;           // save: after SETTINGS
     int rateStepMs = 10;                // start and stop of a measurement
 
+    // Handshakes wait for the port to be open and for the link's command queue to be empty
+    // before they write directly, so nothing queued earlier goes out in between.
+    int conditionPollMs = 10;
+    int portOpenWaitMs = 2000;
+    int linkQueueDrainWaitMs = 5000;
+
     // Save to permanent memory.
     int drainPollMs = 100;              // how often the link's unsent bytes are checked
     int drainPollLimit = 100;           // polls before giving up
