@@ -49,15 +49,13 @@ ComboBox {
         height: 8
         contextType: "2d"
 
-        Connections {
-            target: control
-            function onPressedChanged() { arrow.requestPaint() }
-            function onEnabledChanged() { arrow.requestPaint() }
-        }
-        Connections {
-            target: Theme
-            function onThemeIndexChanged() { arrow.requestPaint() }
-        }
+        // Repainted on press, on enabling or disabling and on every theme change.
+        readonly property bool pressedState: control.pressed
+        readonly property bool enabledState: control.enabled
+        readonly property int themeState: Theme.themeIndex
+        onPressedStateChanged: requestPaint()
+        onEnabledStateChanged: requestPaint()
+        onThemeStateChanged: requestPaint()
 
         onPaint: {
             const ctx = getContext("2d")

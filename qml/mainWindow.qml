@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import ThemeModule 1.0
@@ -471,6 +472,7 @@ ApplicationWindow {
         modal: true
         anchors.centerIn: Overlay.overlay
         closePolicy: Popup.CloseOnEscape
+        focus: true
         Overlay.modal: Rectangle { color: Theme.overlayColor }
         background: Rectangle {
             color: Theme.panelBackground
@@ -697,6 +699,7 @@ ApplicationWindow {
         height: 200
         z: 4
         modal: true
+        focus: true
         anchors.centerIn: Overlay.overlay
         closePolicy: Popup.NoAutoClose
         Overlay.modal: Rectangle { color: "transparent" }
