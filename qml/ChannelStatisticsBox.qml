@@ -65,7 +65,6 @@ Rectangle {
                 color: Theme.textColor
                 font.bold: true
                 font.pixelSize: Math.round(14 * box.fontFactor)
-                font.family: Theme.fontFamily
                 elide: Text.ElideRight
                 width: Math.max(0, box.width - 40)
             }
@@ -89,7 +88,6 @@ Rectangle {
                     text: modelData.label
                     color: Theme.textColor
                     font.pixelSize: Math.round(12 * box.fontFactor)
-                    font.family: Theme.fontFamily
                     elide: Text.ElideRight
                 }
                 TextField {
@@ -105,7 +103,6 @@ Rectangle {
                         : box.textMinField
                     color: Theme.inputText
                     font.pixelSize: Math.round(13 * box.fontFactor)
-                    font.family: Theme.fontFamily
                     leftPadding: 6
                     topPadding: 0
                     bottomPadding: 0
@@ -130,7 +127,6 @@ Rectangle {
                 text: qsTr("Filter:")
                 color: Theme.textColor
                 font.pixelSize: Math.round(12 * box.fontFactor)
-                font.family: Theme.fontFamily
                 elide: Text.ElideRight
             }
             ComboBoxNOX {
@@ -141,7 +137,6 @@ Rectangle {
                 Layout.preferredHeight: box.fieldHeight
                 buttonWidth: box.fieldWidth
                 font.pixelSize: Math.round(12 * box.fontFactor)
-                font.family: Theme.fontFamily
                 model: [qsTr("Disable"), qsTr("50 Hz Rejection"), qsTr("FIR Low Pass"), qsTr("Moving Average")]
                 currentIndex: box.filterCurrentIndex
                 enabled: box.isFilterComboBoxEnabled

@@ -171,8 +171,9 @@ Rectangle {
                             TabButton {
                                 required property int index
                                 text: index < 4 ? page.tabName(index + 1) : qsTr("All")
+                                leftPadding: 3
+                                rightPadding: 3
                                 font.pixelSize: Math.round(12 * page.fontFactor)
-                                font.family: Theme.fontFamily
                                 height: plotTabs.height
                                 contentItem: Text {
                                     text: parent.text
@@ -225,7 +226,6 @@ Rectangle {
                                     text: page.tabName(index + 1)
                                     color: Theme.textColor
                                     font.pixelSize: Math.round(12 * page.fontFactor)
-                                    font.family: Theme.fontFamily
                                 }
                             }
                         }
@@ -406,7 +406,6 @@ Rectangle {
                         anchors.verticalCenter: autoScaleBox.verticalCenter
                         color: Theme.textColor
                         font.pixelSize: Math.round(13 * page.fontFactor)
-                        font.family: Theme.fontFamily
                     }
 
                     Row {
@@ -516,7 +515,6 @@ Rectangle {
                     text: qsTr("Record Notes:")
                     color: Theme.textColor
                     font.pixelSize: Math.round(13 * page.fontFactor)
-                    font.family: Theme.fontFamily
                 }
                 ScrollView {
                     width: parent.width
@@ -533,7 +531,6 @@ Rectangle {
                         wrapMode: TextEdit.Wrap
                         color: Theme.inputText
                         font.pixelSize: Math.round(13 * page.fontFactor)
-                        font.family: Theme.fontFamily
                         background: null
                         onTextChanged: {
                             if (length > page.noteLimit) {
@@ -568,7 +565,6 @@ Rectangle {
                     text: qsTr("Analog Channels")
                     height: statisticsTabs.height
                     font.pixelSize: Math.round(12 * page.fontFactor)
-                    font.family: Theme.fontFamily
                     contentItem: Text {
                         text: parent.text
                         font: parent.font
@@ -666,7 +662,6 @@ Rectangle {
                         color: Theme.textColor
                         font.bold: true
                         font.pixelSize: Math.round(14 * page.fontFactor)
-                        font.family: Theme.fontFamily
                     }
                     Row {
                         spacing: 8
@@ -675,7 +670,6 @@ Rectangle {
                             text: qsTr("Save status:")
                             color: Theme.textColor
                             font.pixelSize: Math.round(12 * page.fontFactor)
-                            font.family: Theme.fontFamily
                         }
                         Rectangle {
                             id: recordingLamp
@@ -702,14 +696,12 @@ Rectangle {
                                 text: modelData.label
                                 color: Theme.textColorHint
                                 font.pixelSize: Math.round(12 * page.fontFactor)
-                                font.family: Theme.fontFamily
                             }
                             Text {
                                 objectName: modelData.name
                                 text: modelData.value
                                 color: Theme.textColor
                                 font.pixelSize: Math.round(13 * page.fontFactor)
-                                font.family: Theme.fontFamily
                             }
                         }
                     }
@@ -745,7 +737,9 @@ Rectangle {
 
         Column {
             anchors.fill: parent
-            anchors.margins: 5
+            anchors.leftMargin: 4
+            anchors.rightMargin: 2
+            anchors.topMargin: 3
             spacing: 0
             Text {
                 objectName: "hoverTitle"
