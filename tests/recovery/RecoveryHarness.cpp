@@ -217,3 +217,21 @@ bool RecoveryHarness::waitForData(int timeoutMs)
     const qsizetype before = m_data->size();
     return QTest::qWaitFor([&] { return m_data->size() > before; }, timeoutMs);
 }
+
+bool RecoveryHarness::replugAsZombieUntilGiveUp()
+{
+    m_sim->setZombie(DeviceSimulator::ZombieMode::ForGood);
+    m_sim->unplug();
+    if (!waitForLine(QStringLiteral("SP REOPEN_WAIT port=")))
+        return false;
+    m_sim->replug();
+    return waitForLine(QStringLiteral("SP GIVE_UP reason=ZOMBIE firstPacketTimeouts=5"), 30000);
+}
+
+void RecoveryHarness::startStreamingDirectly()
+{
+    m_sim->setZombie(DeviceSimulator::ZombieMode::Off);
+    m_link->set_add_queue(false);
+    m_link->write_serial(Protocol::frameSTART());
+    m_link->set_add_queue(true);
+}

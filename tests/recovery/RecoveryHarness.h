@@ -40,6 +40,11 @@ private:
     std::function<void(const QString&)> m_hook;
 };
 
+inline LogCapture& logs()
+{
+    return LogCapture::instance();
+}
+
 // Link timings short enough for tests. Stall reports, the silence watchdog and the system
 // monitor stay out of the way unless a test switches them on.
 LinkTiming fastLinkTiming();
@@ -59,6 +64,11 @@ public:
     bool startMeasuring(quint16 rate = 100);  // port open, device streaming, data arriving
     bool waitForLine(const QString& prefix, int timeoutMs = 10000, int from = 0) const;
     bool waitForData(int timeoutMs = 10000);  // a batch delivered after this call
+    // The cable is pulled and plugged back into a device that powers up answering nothing;
+    // returns once the link has given up on it.
+    bool replugAsZombieUntilGiveUp();
+    // The device answers again and is told directly to stream, as the session's handshakes do.
+    void startStreamingDirectly();
 
     DeviceSimulator& sim() { return *m_sim; }
     serial_port& link() { return *m_link; }

@@ -32,11 +32,6 @@ const QString kStallMessage = QStringLiteral("Data stream yok (0 byte). USB/firm
 const QString kLimitMessage = QStringLiteral("Recovery deneme limiti aşıldı. Cihaza reset/power-cycle gerekebilir.");
 constexpr int kLongStallSeconds = 600;
 
-LogCapture& logs()
-{
-    return LogCapture::instance();
-}
-
 // Each prefix must appear after the previous one.
 bool inOrder(const QStringList& prefixes)
 {
@@ -56,7 +51,7 @@ bool inOrder(const QStringList& prefixes)
 
 void TestLinkRecovery::initTestCase()
 {
-    LogCapture::instance().install();
+    logs().install();
 }
 
 void TestLinkRecovery::cleanup()
@@ -228,7 +223,7 @@ void TestLinkRecovery::calibrationModeAbortsRunningRecovery()
     QVERIFY(h.startMeasuring());
 
     serial_port* link = &h.link();
-    LogCapture::instance().setHook([link, enterAt](const QString& line) {
+    logs().setHook([link, enterAt](const QString& line) {
         if (line.startsWith(enterAt) && !link->calibrationModeActive())
             link->setCalibrationMode(true);
     });

@@ -27,11 +27,6 @@ namespace {
 const QString kZombieMessage =
     QStringLiteral("Cihaz yanıt vermiyor (zombi/0 byte). Power-cycle veya kablo sök-tak gerekebilir.");
 
-LogCapture& logs()
-{
-    return LogCapture::instance();
-}
-
 QList<int> backoffsOf(const QStringList& waitLines)
 {
     static const QRegularExpression backoff(QStringLiteral("backoff=(\\d+)ms$"));
@@ -50,7 +45,7 @@ int wakeFrames(DeviceSimulator& sim)
 
 void TestLinkReopen::initTestCase()
 {
-    LogCapture::instance().install();
+    logs().install();
 }
 
 void TestLinkReopen::cleanup()
@@ -161,7 +156,7 @@ void TestLinkReopen::portLossDuringDrainBecomesPendingReopen()
     QVERIFY(h.startMeasuring());
 
     DeviceSimulator* sim = &h.sim();
-    LogCapture::instance().setHook([sim](const QString& line) {
+    logs().setHook([sim](const QString& line) {
         if (line.startsWith(QStringLiteral("SP RECOVER step=DRAIN")))
             sim->unplug();
     });
@@ -176,7 +171,7 @@ void TestLinkReopen::portLossDuringDrainBecomesPendingReopen()
     QVERIFY(logs().indexOf(QStringLiteral("SP INIT step=9/9")) < logs().indexOf(QStringLiteral("SP PENDING_PORT_LOST consumed after recovery - starting reopen recovery")));
     QCOMPARE(logs().countStartingWith(QStringLiteral("SP REOPEN_RECOVERY start")), 1);
 
-    LogCapture::instance().setHook(nullptr);
+    logs().setHook(nullptr);
     QVERIFY(h.waitForLine(QStringLiteral("SP REOPEN_WAIT port=")));
     h.sim().replug();
     QVERIFY(h.waitForData());
@@ -193,12 +188,7 @@ void TestLinkReopen::zombieDeviceGivesUpAndReturningDataResumesCommands()
     QVERIFY(h.startMeasuring());
 
     // Replugged, the device powers up answering nothing: every recovery ends in silence.
-    h.sim().setZombie(DeviceSimulator::ZombieMode::ForGood);
-    h.sim().unplug();
-    QVERIFY(h.waitForLine(QStringLiteral("SP REOPEN_WAIT port=")));
-    h.sim().replug();
-
-    QVERIFY(h.waitForLine(QStringLiteral("SP GIVE_UP reason=ZOMBIE firstPacketTimeouts=5"), 30000));
+    QVERIFY(h.replugAsZombieUntilGiveUp());
     for (int n = 1; n <= 5; ++n)
         QCOMPARE(logs().startingWith(QStringLiteral("SP FIRST_PACKET_TIMEOUT ms=")).at(n - 1).endsWith(
                      QStringLiteral("timeoutCount=%1/5").arg(n)),
@@ -221,10 +211,7 @@ void TestLinkReopen::zombieDeviceGivesUpAndReturningDataResumesCommands()
     const int wakesBefore = wakeFrames(h.sim());
 
     // The device comes back and streams again.
-    h.sim().setZombie(DeviceSimulator::ZombieMode::Off);
-    h.link().set_add_queue(false);
-    h.link().write_serial(Protocol::frameSTART());
-    h.link().set_add_queue(true);
+    h.startStreamingDirectly();
     QVERIFY(h.waitForData());
     QVERIFY(h.waitForLine(QStringLiteral("SP GIVE_UP cleared - data flowing again, commands re-enabled")));
     QTRY_COMPARE_WITH_TIMEOUT(h.sim().rateHz(), 200, 5000);

@@ -21,18 +21,9 @@ private slots:
     void giveUpDisconnectsUntilDataReturns();
 };
 
-namespace {
-
-LogCapture& logs()
-{
-    return LogCapture::instance();
-}
-
-} // namespace
-
 void TestRecoverySession::initTestCase()
 {
-    LogCapture::instance().install();
+    logs().install();
 }
 
 void TestRecoverySession::cleanup()
@@ -72,21 +63,14 @@ void TestRecoverySession::giveUpDisconnectsUntilDataReturns()
     h.attach(session.serialPort());
     QVERIFY(h.startMeasuring());
 
-    h.sim().setZombie(DeviceSimulator::ZombieMode::ForGood);
-    h.sim().unplug();
-    QVERIFY(h.waitForLine(QStringLiteral("SP REOPEN_WAIT port=")));
-    h.sim().replug();
-    QVERIFY(h.waitForLine(QStringLiteral("SP GIVE_UP reason=ZOMBIE"), 30000));
+    QVERIFY(h.replugAsZombieUntilGiveUp());
     QVERIFY(!session.isDeviceConnected());
     QVERIFY(logs().contains(QStringLiteral(
         "GUI CRITICAL: \"Cihaz yanıt vermiyor (zombi/0 byte). Power-cycle veya kablo sök-tak gerekebilir.\"")));
     QVERIFY(logs().contains(QStringLiteral("GUI: recovery exhausted after 5 attempts - user intervention may be needed")));
 
     // The device streams again; what the session sends from now on reaches it.
-    h.sim().setZombie(DeviceSimulator::ZombieMode::Off);
-    h.link().set_add_queue(false);
-    h.link().write_serial(Protocol::frameSTART());
-    h.link().set_add_queue(true);
+    h.startStreamingDirectly();
     QVERIFY(h.waitForData());
     QTRY_VERIFY(session.isDeviceConnected());
     emit session.serial_write_buffer(Protocol::rateSelect(200));
