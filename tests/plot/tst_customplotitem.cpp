@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,6 +53,7 @@ private slots:
     void saveGraphAsPdfAppendsExtension_data();
     void saveGraphAsPdfAppendsExtension();
     void streamSampleRoutedByChannel();
+    void onlyVisiblePlotDraws();
 
 private:
     QTemporaryDir m_dir;
@@ -354,6 +356,38 @@ void TestCustomPlotItem::streamSampleRoutedByChannel()
     // A short sample is not guessed at.
     ch3->addSampleValues(11.0, {1.0f, 2.0f});
     QCOMPARE(ch3->customPlot()->graph(0)->data()->size(), 1);
+}
+
+void TestCustomPlotItem::onlyVisiblePlotDraws()
+{
+    QQuickWindow window;
+    window.resize(400, 300);
+    auto makeChild = [&window](const QString &name) {
+        auto *item = new CustomPlotItem(window.contentItem());
+        item->setSize(QSizeF(400, 300));
+        item->setGraphName(name);
+        item->setThemeIndex(1);
+        return item;
+    };
+    CustomPlotItem *shown = makeChild(QStringLiteral("ch1"));
+    CustomPlotItem *hidden = makeChild(QStringLiteral("ch2"));
+    hidden->setVisible(false);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Every drawing of the chart lays it out first.
+    QSignalSpy shownDraws(shown->customPlot(), &QCustomPlot::afterLayout);
+    QSignalSpy hiddenDraws(hidden->customPlot(), &QCustomPlot::afterLayout);
+
+    shown->addDataPoint(1.0, 2.0);
+    hidden->addDataPoint(1.0, 2.0);
+    QTRY_VERIFY(shownDraws.count() > 0);
+    // The light background reaches the scene.
+    QCOMPARE(window.grabWindow().pixelColor(2, 2), QColor("#ffffff"));
+    QCOMPARE(hiddenDraws.count(), 0);
+
+    shown->setVisible(false);
+    hidden->setVisible(true);
+    QTRY_VERIFY(hiddenDraws.count() > 0);
 }
 
 QTEST_MAIN(TestCustomPlotItem)
