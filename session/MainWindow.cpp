@@ -42,14 +42,6 @@ QByteArray rateFrame(int code)
     return Protocol::frame(Protocol::RATE_SELECT, 0, 0, 0, 0, quint8(code));
 }
 
-// "COM12" -> 12; a name without a number after its first three characters gives 0.
-quint8 comPortNumberFromName(const QString& portName)
-{
-    bool ok = false;
-    const int number = portName.mid(3).toInt(&ok, 10);
-    return ok ? quint8(number) : 0;
-}
-
 } // namespace
 
 MainWindow::MainWindow(QObject* parent)
@@ -253,6 +245,13 @@ int MainWindow::linkWatchdogInterval() const
 bool MainWindow::isLinkWatchdogActive() const
 {
     return m_linkWatchdogTimer->isActive();
+}
+
+quint8 MainWindow::comPortNumberFromName(const QString& portName)
+{
+    bool ok = false;
+    const int number = portName.mid(3).toInt(&ok, 10);
+    return ok ? quint8(number) : 0;
 }
 
 int MainWindow::invalidBatchCounter()

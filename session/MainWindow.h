@@ -78,6 +78,9 @@ public:
     QString documentsFolderPath() const;
     quint8 significantDigits() const { return m_significantDigits; }
     quint8 comPortNumber() const { return m_comPortNumber; }
+    // The number the firmware tool takes: "COM12" gives 12; a name without a number after
+    // its first three characters gives 0.
+    static quint8 comPortNumberFromName(const QString& portName);
     QString portSystemLocation() const { return m_portSystemLocation; }
     QString usbSerialNumber() const { return m_usbSerialNumber; }
     std::array<float, 4> tareOffsets() const { return m_tareOffsets; }

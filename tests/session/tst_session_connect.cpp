@@ -245,6 +245,27 @@ private slots:
         QVERIFY(SimSession::find(commands, kStop, meas) > meas);
     }
 
+    void closingAnInitialisedSession()
+    {
+        QVERIFY(m_session->connectAndWait(1));
+        MainWindow& window = m_session->window();
+        window.settingsManager()->setAn_in2_name(QStringLiteral("AtExit"));
+        QTRY_VERIFY(!window.isHandshakeRunning());
+        m_session->sim().clearTranscript();
+        QSignalSpy closes(&window, &MainWindow::serial_close);
+        window.onExitGUIHandler();
+        QCOMPARE(closes.count(), 1);
+        QTRY_VERIFY(!m_session->sim().isClientOpen());
+        const auto commands = m_session->commands();
+        const int meas = SimSession::find(commands, kMeas);
+        QVERIFY(meas >= 0);
+        QVERIFY(SimSession::find(commands, kStop, meas) > meas);
+        QVERIFY(!m_session->sim().isStreaming());
+        SettingsManager reread(window.settingsManager()->settingsFilePath());
+        reread.loadSettings();
+        QCOMPARE(reread.an_in2_name(), QStringLiteral("AtExit"));
+    }
+
 private:
     std::unique_ptr<SimSession> m_session;
 };
