@@ -3,6 +3,8 @@
 #include "session/SessionTiming.h"
 #include "settings/SettingsManager.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -280,6 +282,52 @@ private slots:
         SettingsManager reread(m_window->settingsManager()->settingsFilePath());
         reread.loadSettings();
         QCOMPARE(reread.an_in2_name(), QStringLiteral("Saved"));
+    }
+
+    void configurationFileUploadsWhileConnected()
+    {
+        SettingsManager* store = m_window->settingsManager();
+        const QString base = QDir(QDir::homePath()).filePath(QStringLiteral("bench"));
+        store->setAn_in1_name(QStringLiteral("FromFile"));
+        m_window->saveConfigurationToFile(base);
+        QVERIFY(QFileInfo::exists(base + QStringLiteral(".ini")));
+        store->setAn_in1_name(QStringLiteral("Other"));
+
+        // Not connected: the store changes, nothing goes to the device.
+        QSignalSpy resets(m_window.get(), &MainWindow::serial_reset_buffer);
+        m_window->loadConfigurationFromFile_newGUI(base + QStringLiteral(".ini"));
+        QCOMPARE(store->an_in1_name(), QStringLiteral("FromFile"));
+        QCOMPARE(m_frames->count(), 0);
+        QCOMPARE(resets.count(), 0);
+
+        // Connected: the whole block follows its command.
+        store->setAn_in1_name(QStringLiteral("Other"));
+        m_window->setIsDeviceConnected(true);
+        m_window->loadConfigurationFromFile_newGUI(base + QStringLiteral(".ini"));
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(m_frames->count(), 2);
+        QCOMPARE(m_frames->at(0).at(0).toByteArray(), hex("310000000001"));
+        const QByteArray block = m_frames->at(1).at(0).toByteArray();
+        QCOMPARE(block.size(), 1200);
+        QCOMPARE(block.mid(860, 16), QByteArray("F\0r\0o\0m\0F\0i\0l\0e\0", 16));
+
+        // A missing file changes nothing.
+        m_window->loadConfigurationFromFile_newGUI(base + QStringLiteral("-missing.ini"));
+        QCOMPARE(m_frames->count(), 2);
+    }
+
+    void saveRefusedWhilePortClosed()
+    {
+        LogCapture log;
+        QSignalSpy warnings(m_window.get(), &MainWindow::showWarningMessage);
+        m_window->on_write_flash_pushButton_clicked();
+        QCOMPARE(warnings.count(), 1);
+        QCOMPARE(warnings.at(0).at(1).toString(),
+                 QStringLiteral("Device is not ready (connection unstable).\nPlease wait for a stable connection and "
+                                "try again."));
+        QCOMPARE(log.count(QStringLiteral("GUI: Flash write rejected - device not ready (portOpen: false recovery: false )")),
+                 1);
+        QCOMPARE(m_frames->count(), 0);
     }
 
 private:
