@@ -1,6 +1,7 @@
 #include "plot/CustomPlotItem.h"
 
 #include <QFile>
+#include <QDateTime>
 #include <QImage>
 #include <QImageReader>
 #include <QQuickWindow>
@@ -54,6 +55,8 @@ private slots:
     void saveGraphAsPdfAppendsExtension();
     void streamSampleRoutedByChannel();
     void onlyVisiblePlotDraws();
+    void hoverReadOut_data();
+    void hoverReadOut();
 
 private:
     QTemporaryDir m_dir;
@@ -388,6 +391,63 @@ void TestCustomPlotItem::onlyVisiblePlotDraws()
     shown->setVisible(false);
     hidden->setVisible(true);
     QTRY_VERIFY(hiddenDraws.count() > 0);
+}
+
+void TestCustomPlotItem::hoverReadOut_data()
+{
+    QTest::addColumn<bool>("plottingActive");
+    QTest::newRow("paused shows the point") << false;
+    QTest::newRow("live shows nothing") << true;
+}
+
+void TestCustomPlotItem::hoverReadOut()
+{
+    QFETCH(bool, plottingActive);
+
+    auto item = makePlot(QStringLiteral("ch1"));
+    item->setPrecision(2);
+    item->set_shouldRefreshPlot(false);
+    const double start = 1784645414.0;
+    for (int i = 0; i <= 10; ++i)
+        item->addDataPoint(start + i, i * 1.5);
+    QCustomPlot *plot = item->customPlot();
+    plot->xAxis->setRange(start, start + 10);
+    item->setIsPlottingActive(plottingActive);
+    QSignalSpy labelSpy(item.get(), &CustomPlotItem::labelPositionChanged);
+
+    // Hover near the sample at start + 4 (value 6.0): the tracer snaps onto it.
+    const QPointF pos(plot->xAxis->coordToPixel(start + 4.2), 50.0);
+    QHoverEvent enter(QEvent::HoverEnter, pos, pos, QPointF());
+    QCoreApplication::sendEvent(item.get(), &enter);
+    QHoverEvent move(QEvent::HoverMove, pos, pos, pos);
+    QCoreApplication::sendEvent(item.get(), &move);
+
+    QCPItemTracer *tracer = nullptr;
+    for (int i = 0; i < plot->itemCount(); ++i)
+        tracer = qobject_cast<QCPItemTracer *>(plot->item(i));
+    QVERIFY(tracer);
+    if (plottingActive) {
+        QCOMPARE(labelSpy.count(), 0);
+        QVERIFY(!tracer->visible());
+        QVERIFY(!item->shouldLabelBeVisible());
+        return;
+    }
+    QVERIFY(item->shouldLabelBeVisible());
+    QVERIFY(tracer->visible());
+    QCOMPARE(labelSpy.count(), 1);
+    const QList<QVariant> args = labelSpy.takeFirst();
+    QCOMPARE(args.at(0).toPoint(), pos.toPoint());
+    QCOMPARE(args.at(1).toString(), QStringLiteral("ch1"));
+    QCOMPARE(args.at(2).toString(),
+             QDateTime::fromMSecsSinceEpoch(qint64(start + 4) * 1000).toString(QStringLiteral("hh:mm:ss.zzz")));
+    QCOMPARE(args.at(3).toString(), QStringLiteral("6.00"));
+    QCOMPARE(args.at(4).toBool(), true);
+
+    QHoverEvent leave(QEvent::HoverLeave, pos, pos, pos);
+    QCoreApplication::sendEvent(item.get(), &leave);
+    QVERIFY(!tracer->visible());
+    QCOMPARE(labelSpy.count(), 1);
+    QCOMPARE(labelSpy.first().at(4).toBool(), false);
 }
 
 QTEST_MAIN(TestCustomPlotItem)
