@@ -110,7 +110,7 @@ public:
     ~DeviceSimulator() override;
 
     // ---- lifecycle -------------------------------------------------------------------
-    bool start();                    // opens the pty, publishes the link, starts the device thread
+    bool start();                    // loads permanent memory, opens the pty, publishes the link, starts the thread
     void stop();                     // stops the thread, closes the pty, removes the link
     bool isRunning() const;
     QString errorString() const;     // why start() failed
@@ -151,7 +151,7 @@ public:
     void setStatusCounters(const StatusCounters &counters);
 
     // ---- stream faults -----------------------------------------------------------------
-    void stall(int seconds);               // no packets, port open; 0: until the client reopens
+    void stall(int seconds);               // packets lost, port open (sequence gap after); 0: until the client reopens
     void clearStall();
     void setZombie(ZombieMode mode);       // ignore every command (until reopen, or for good)
     void setIgnoreStop(bool on);           // STOP frames have no effect
@@ -178,7 +178,7 @@ public:
 
     // ---- port faults -------------------------------------------------------------------
     void unplug(int replugAfterSeconds = -1);  // negative: stays unplugged until replug()
-    void replug();                             // a new pty, the link points at it
+    void replug();                             // a new pty, the link points at it; the device powers up
     void setUnopenable(bool on);               // link present but opening it fails
 
     void clearFaults();                        // every fault above off (port plugged back in)
