@@ -26,7 +26,12 @@ int themeTypeId()
 
 PageHarness::PageHarness()
 {
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Only once per process: the style cannot change after the controls were first imported.
+    static const bool styled = [] {
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        return true;
+    }();
+    Q_UNUSED(styled);
     m_controller = std::make_unique<MainWindow>();
     m_provider = std::make_unique<AppVMProvider>(m_controller.get());
     m_engine = std::make_unique<QQmlEngine>();
