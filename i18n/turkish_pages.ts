@@ -161,7 +161,7 @@ Sıfırla</translation>
     </message>
     <message>
         <source>Ch%1</source>
-        <translation>Kn%1</translation>
+        <translation>Ch%1</translation>
     </message>
     <message>
         <source>Internal Temperature</source>

@@ -4,7 +4,10 @@
 #include "session/MainWindow.h"
 #include "settings/SettingsManager.h"
 
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QTest>
 
 namespace {
@@ -239,6 +242,34 @@ private slots:
         }
         controller.setIsDeviceConnected(false);
         QVERIFY(cover->isVisible());
+    }
+
+    // The dialog's choice reaches the plot of the current tab, which writes the picture.
+    void savedPictureComesFromTheCurrentPlot()
+    {
+        MainWindow& controller = m_harness->controller();
+        controller.setIsDeviceConnected(true);
+        QQuickItem* page = m_harness->loadPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        DeviceStreamData sample;
+        sample.analogData = {1.0f, 2.0f, 3.0f, 4.0f};
+        for (int i = 0; i < 50; ++i) {
+            sample.timeOfMeasurement = 1790000000.0 + i * 0.01;
+            emit controller.newValueReceived(sample);
+        }
+        controller.setIsPlottingActive(false);
+        PageHarness::find(page, QStringLiteral("plotTabs"))->setProperty("currentIndex", 4);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QObject* viewModel = page->property("viewModel").value<QObject*>();
+        QVERIFY(viewModel);
+        QVERIFY(QMetaObject::invokeMethod(viewModel, "processFileName",
+                                          Q_ARG(QString, QUrl::fromLocalFile(dir.filePath(QStringLiteral("all"))).toString()),
+                                          Q_ARG(QString, QStringLiteral("Bitmap (*.bmp)"))));
+        QImage picture(dir.filePath(QStringLiteral("all.bmp")));
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.size(), QSize(1024, 768));
     }
 
     // The channel boxes follow the channel enable settings; switching a channel off clears its
