@@ -84,7 +84,9 @@ Rectangle {
             linkColor: Theme.linkText
             font.pixelSize: Math.round(13 * Theme.fontSizeMultiplier)
             onLinkActivated: function(link) { Qt.openUrlExternally(link) }
-            text: "<h3>KORVEX-4 &mdash; Donanım / Hardware</h3>"
+            // Rich text takes link colours from its own style sheet, not from linkColor.
+            text: "<html><head><style>a { color: " + Theme.linkText + "; }</style></head><body>"
+                  + "<h3>KORVEX-4 &mdash; Donanım / Hardware</h3>"
                   + "<p><b>TR:</b> KORVEX-4, dört kanallı hassas bir veri toplama cihazıdır. Her kanal ±10 V giriş "
                   + "aralığında 32 bit çözünürlükle, saniyede 1000 örneğe kadar ölçüm yapar. DC gerilim, bilinen bir "
                   + "şönt direnç üzerinden akım, PT100/PT1000 sıcaklık sensörleri ve tam köprü yük hücreleri "
@@ -108,7 +110,7 @@ Rectangle {
                   + "<a href=\"https://www.qcustomplot.com/\">qcustomplot.com</a>.</p>"
                   + "<p>Yazılım \"olduğu gibi\" sunulur; ölçüm sonuçlarının uygunluğu kullanıcının sorumluluğundadır. / "
                   + "The software is provided \"as is\"; judging whether measurement results are fit for a purpose "
-                  + "is the user's responsibility.</p>"
+                  + "is the user's responsibility.</p></body></html>"
         }
     }
 }
