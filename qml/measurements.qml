@@ -32,6 +32,25 @@ Rectangle {
     readonly property var plots: [plotCh1, plotCh2, plotCh3, plotCh4, plotAll]
     readonly property var currentPlot: plots[plotTabs.currentIndex]
 
+    // One row of the information box: a caption above its value.
+    component InfoRow: Column {
+        property string label
+        property string value
+        property string valueName
+        spacing: 1
+        Text {
+            text: parent.label
+            color: Theme.textColorHint
+            font.pixelSize: Math.round(12 * page.fontFactor)
+        }
+        Text {
+            objectName: parent.valueName
+            text: parent.value
+            color: Theme.textColor
+            font.pixelSize: Math.round(13 * page.fontFactor)
+        }
+    }
+
     function tabName(n) {
         const name = settings["an_in" + n + "_name"]
         return name !== "" ? name : "Ch" + n
@@ -682,28 +701,25 @@ Rectangle {
                             color: page.viewModel.isRecordingInProgress ? "red" : "#4D0000"
                         }
                     }
-                    Repeater {
-                        model: [
-                            { label: qsTr("Sample rate:"), value: page.viewModel.frequency + " sps", name: "sampleRateText" },
-                            { label: qsTr("10V Enable:"), value: page.settings.enable_10V ? qsTr("enabled") : qsTr("disabled"), name: "enable10VText" },
-                            { label: qsTr("GUI version:"), value: page.viewModel.getGUIVersion(), name: "guiVersionText" },
-                            { label: qsTr("Firmware ver.:"), value: page.cardVersion, name: "firmwareVersionText" }
-                        ]
-                        Column {
-                            required property var modelData
-                            spacing: 1
-                            Text {
-                                text: modelData.label
-                                color: Theme.textColorHint
-                                font.pixelSize: Math.round(12 * page.fontFactor)
-                            }
-                            Text {
-                                objectName: modelData.name
-                                text: modelData.value
-                                color: Theme.textColor
-                                font.pixelSize: Math.round(13 * page.fontFactor)
-                            }
-                        }
+                    InfoRow {
+                        label: qsTr("Sample rate:")
+                        value: page.viewModel.frequency + " sps"
+                        valueName: "sampleRateText"
+                    }
+                    InfoRow {
+                        label: qsTr("10V Enable:")
+                        value: page.settings.enable_10V ? qsTr("enabled") : qsTr("disabled")
+                        valueName: "enable10VText"
+                    }
+                    InfoRow {
+                        label: qsTr("GUI version:")
+                        value: page.viewModel.getGUIVersion()
+                        valueName: "guiVersionText"
+                    }
+                    InfoRow {
+                        label: qsTr("Firmware ver.:")
+                        value: page.cardVersion
+                        valueName: "firmwareVersionText"
                     }
                 }
             }

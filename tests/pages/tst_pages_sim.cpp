@@ -57,18 +57,6 @@ private slots:
 
         m_harness = std::make_unique<PageHarness>();
         QVERIFY(m_harness->loadMainWindow());
-        MainWindow& controller = m_harness->controller();
-        QSignalSpy configured(&controller, &MainWindow::configurationProcessingCompleted);
-        controller.on_connect_comboBox_currentIndexChanged(1);
-        QVERIFY(configured.wait(kConnectTimeoutMs));
-        QTRY_VERIFY_WITH_TIMEOUT(controller.isDeviceConnected() && !controller.isHandshakeRunning(),
-                                 kConnectTimeoutMs);
-
-        // The downloaded configuration decides these; the tests want all four channels.
-        SettingsManager& settings = m_harness->settings();
-        settings.setFreq_sel(kRateCode);
-        for (int n = 1; n <= 4; ++n)
-            settings.setProperty(qPrintable(QStringLiteral("ain_enable_%1").arg(n)), true);
     }
     void cleanup()
     {
@@ -80,6 +68,9 @@ private slots:
     // device to its 20/s idle stream.
     void openingAndLeavingThePage()
     {
+        connectDevice();
+        if (QTest::currentTestFailed())
+            return;
         m_device->clearTranscript();
         QVERIFY(m_harness->navigateTo(QStringLiteral("measurements.qml")));
         QTRY_VERIFY_WITH_TIMEOUT(containsInOrder(m_device->receivedCommands(),
@@ -96,7 +87,45 @@ private slots:
         QVERIFY(!m_harness->controller().isMeasurementRunning());
     }
 
+    // The firmware version is known only after connecting; the page shows it 2 s later.
+    void pageShownWhileConnecting()
+    {
+        QVERIFY(m_harness->navigateTo(QStringLiteral("measurements.qml")));
+        QQuickItem* page = m_harness->mainWindowPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        QQuickItem* cover = PageHarness::item(page, QStringLiteral("notConnectedCover"));
+        QObject* firmware = PageHarness::find(page, QStringLiteral("firmwareVersionText"));
+        QVERIFY(cover && firmware);
+        QVERIFY(cover->isVisible());
+        QCOMPARE(firmware->property("text").toString(), QStringLiteral("0.00"));
+
+        connectDevice();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!cover->isVisible());
+        QCOMPARE(m_harness->controller().firmwareVersionText(), QStringLiteral("4.04"));
+        QTRY_COMPARE_WITH_TIMEOUT(firmware->property("text").toString(), QStringLiteral("4.04"), kStreamTimeoutMs);
+        // The page was already shown: the measurement starts once the window is released.
+        QTRY_VERIFY_WITH_TIMEOUT(m_harness->controller().isMeasurementRunning(), kStreamTimeoutMs);
+    }
+
 private:
+    void connectDevice()
+    {
+        MainWindow& controller = m_harness->controller();
+        QSignalSpy configured(&controller, &MainWindow::configurationProcessingCompleted);
+        controller.on_connect_comboBox_currentIndexChanged(1);
+        QVERIFY(configured.wait(kConnectTimeoutMs));
+        QTRY_VERIFY_WITH_TIMEOUT(controller.isDeviceConnected() && !controller.isHandshakeRunning(),
+                                 kConnectTimeoutMs);
+
+        // The downloaded configuration decides these; the tests want all four channels.
+        SettingsManager& settings = m_harness->settings();
+        settings.setFreq_sel(kRateCode);
+        for (int n = 1; n <= 4; ++n)
+            settings.setProperty(qPrintable(QStringLiteral("ain_enable_%1").arg(n)), true);
+    }
+
     QTemporaryDir m_linkDir;
     std::unique_ptr<DeviceSimulator> m_device;
     std::unique_ptr<PageHarness> m_harness;
