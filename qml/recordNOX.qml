@@ -56,9 +56,9 @@ Rectangle {
 
         Row {
             id: channelRow
-            x: 10
+            x: 8
             y: 18
-            spacing: 6
+            spacing: 4
 
             Repeater {
                 model: 4
@@ -69,6 +69,10 @@ Rectangle {
                     readonly property string saveKey: "save_ain" + channel + "_enable"
                     objectName: "saveChannelBox" + channel
                     indicatorWidth: page.indicatorSize
+                    // Four boxes side by side within the frame's fixed width.
+                    leftPadding: 2
+                    rightPadding: 2
+                    spacing: 4
                     text: qsTr("Ch%1").arg(channel)
                     // The box only mirrors the setting; a click flips the setting itself.
                     checkable: false
@@ -87,7 +91,8 @@ Rectangle {
         CustomCheckBox {
             id: temperatureBox
             objectName: "saveTemperatureBox"
-            x: 10
+            x: 8
+            leftPadding: 2
             anchors.top: channelRow.bottom
             anchors.topMargin: 8
             indicatorWidth: page.indicatorSize

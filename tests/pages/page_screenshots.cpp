@@ -1,5 +1,6 @@
 // Renders the measurements page offscreen with a synthetic stream, live and paused with the
-// hover read-out, in the dark and the light theme, as PNG files for a visual check.
+// hover read-out, in the dark and the light theme, and the recording page, as PNG files for a
+// visual check.
 // Usage: page_screenshots <output folder>
 #include "pages/PageHarness.h"
 #include "session/MainWindow.h"
@@ -101,5 +102,11 @@ int main(int argc, char* argv[])
         ok &= save(harness.window(), out.filePath(QStringLiteral("measurements_paused_hover_%1.png").arg(suffix)));
         QTest::mouseMove(&harness.window(), QPoint(2, 2));
     }
+
+    // The recording page, in the light theme left from above.
+    page->setVisible(false);
+    settings.setAin_enable_2(false);
+    ok &= harness.loadPage(QStringLiteral("recordNOX.qml")) != nullptr
+          && save(harness.window(), out.filePath(QStringLiteral("recording_light.png")));
     return ok ? 0 : 1;
 }
