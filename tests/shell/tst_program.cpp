@@ -1,9 +1,12 @@
 // Starts the real program (offscreen) to check what only a whole process shows: the
 // single-instance rule, the log file and the orderly end.
 #include "MessageHandlerNOX.h"
+#include "platform/AppPaths.h"
 
 #include <QFile>
+#include <QDir>
 #include <QProcess>
+#include <QSettings>
 #include <QtTest>
 
 #include <csignal>
@@ -35,6 +38,25 @@ private:
     }
 
 private slots:
+    void storedTurkishIsLoadedBeforeTheWindow()
+    {
+        QDir().mkpath(AppPaths::configurationFolder());
+        {
+            QSettings ini(AppPaths::settingsFile(), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("float/appLanguage"), 1);
+        }
+        QProcess program;
+        startProgram(program);
+        const QString log = readLog();
+        QVERIFY(log.contains(QStringLiteral("| Info     | Turkish language loaded. \n")));
+        QVERIFY(!log.contains(QStringLiteral("Failed to load language package!")));
+        QVERIFY(!log.contains(QStringLiteral("Translation update failed")));
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitCode(), 0);
+        QFile::remove(AppPaths::settingsFile());
+    }
+
     void secondCopyEndsAtOnceAndLeavesTheLogAlone()
     {
         QProcess first;
