@@ -11,6 +11,7 @@
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
@@ -99,6 +100,11 @@ QQuickItem* UiHarness::item(const QString& aObjectName) const
 
 bool UiHarness::clickItem(QQuickItem* aItem)
 {
+    // Positioners and views lay out while the next frame is prepared: let one frame pass so
+    // that an item that just appeared is where it will be drawn.
+    QSignalSpy frame(m_window.data(), &QQuickWindow::frameSwapped);
+    m_window->update();
+    frame.wait(1000);
     if (!aItem || !aItem->isVisible() || aItem->width() <= 0 || aItem->height() <= 0)
         return false;
     const QPointF centre = aItem->mapToScene(QPointF(aItem->width() / 2, aItem->height() / 2));

@@ -9,6 +9,8 @@
 
 #include <QColor>
 #include <QFile>
+#include <QQmlComponent>
+#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -38,6 +40,7 @@ private slots:
     void themeSwitchesLive();
     void fontSizeFollowsTheSetting();
     void languageSwitchesLive();
+    void selectorSkipsDisabledItems();
 
 private:
     std::unique_ptr<UiHarness> m_ui;
@@ -350,6 +353,47 @@ void TestUiWindow::languageSwitchesLive()
 
     m_ui->setLanguage(0);
     QTRY_COMPARE(measurementsText->property("text").toString(), QStringLiteral("Measurements"));
+}
+
+void TestUiWindow::selectorSkipsDisabledItems()
+{
+    QQmlComponent component(m_ui->engine());
+    component.setData("import QtQuick\n"
+                      "ComboBoxNOX {\n"
+                      "    textRole: \"text\"\n"
+                      "    model: [{ text: \"first\" }, { text: \"locked\", enabled: false },\n"
+                      "            { text: \"third\", enabled: true }]\n"
+                      "}\n",
+                      QUrl(QStringLiteral("qrc:/selectorUnderTest.qml")));
+    std::unique_ptr<QObject> object(component.create());
+    QVERIFY2(object, qPrintable(component.errorString()));
+    auto* combo = qobject_cast<QQuickItem*>(object.get());
+    combo->setParentItem(m_ui->window()->contentItem());
+    combo->setPosition(QPointF(400, 100));
+
+    QVERIFY(m_ui->clickItem(combo));
+    QObject* popup = combo->property("popup").value<QObject*>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    QQuickItem* delegates[3] = {};
+    // The list builds its delegates when it is laid out.
+    const auto fetchDelegates = [&] {
+        for (int i = 0; i < 3; ++i)
+            QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, delegates[i]), Q_ARG(int, i));
+        return delegates[0] && delegates[1] && delegates[2];
+    };
+    QTRY_VERIFY(fetchDelegates());
+    QVERIFY(delegates[0]->isEnabled());
+    QVERIFY(!delegates[1]->isEnabled());
+    QCOMPARE(delegates[1]->opacity(), 0.2);
+    QVERIFY(delegates[2]->isEnabled());
+    QCOMPARE(delegates[2]->opacity(), 1.0);
+
+    QVERIFY(m_ui->clickItem(delegates[1]));
+    QTest::qWait(50);
+    QCOMPARE(combo->property("currentIndex").toInt(), 0);
+    QVERIFY(m_ui->clickItem(delegates[2]));
+    QTRY_COMPARE(combo->property("currentIndex").toInt(), 2);
 }
 
 QTEST_MAIN(TestUiWindow)
