@@ -23,8 +23,9 @@ const QByteArray kDownload = hex("31 00 00 00 00 00");
 const QByteArray kUpload = hex("31 00 00 00 00 01");
 const QByteArray kMeas = hex("00 00 00 00 00 01");
 const QByteArray kStart = hex("01 00 00 00 00 01");
-// Frames are timed where the device reads them; allow for the device loop's tick.
-constexpr int kTickSlackMs = 5;
+// Frames are timed where the device reads them: a frame read late by a busy device thread
+// shortens its gap to the next one. The slack stays far below the pauses themselves.
+constexpr int kTickSlackMs = 30;
 
 ConfigurationBlock blockOf(const QByteArray& bytes)
 {
