@@ -1,6 +1,8 @@
 #include "session/MainWindow.h"
 
+#include "link/LinkTiming.h"
 #include "link/Protocol.h"
+#include "link/SerialReader.h"
 #include "link/SystemPortDiscovery.h"
 #include "link/serial_port.h"
 #include "platform/AppPaths.h"
@@ -421,6 +423,28 @@ void MainWindow::queueWaitFor(std::function<bool()> condition, int timeoutMs)
     });
 }
 
+void MainWindow::queueQuietWait()
+{
+    m_sequencer->callAsync([this](CommandSequencer::Action done) {
+        SerialReader* reader = m_serialPort->reader();
+        if (!reader) {
+            done();
+            return;
+        }
+        // The reader discards what arrives until the line is quiet, on its own thread, and
+        // reports back; meanwhile the window paints and the command pump keeps running. The
+        // sequencer outlives the link thread, so the report always finds it.
+        const LinkTiming& timing = LinkTiming::current();
+        QMetaObject::invokeMethod(
+            reader,
+            [reader, sequencer = m_sequencer, done, quietMs = timing.quietMs, maxMs = timing.quietMaxMs] {
+                reader->flushUntilQuiet(quietMs, maxMs);
+                QMetaObject::invokeMethod(sequencer, done, Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void MainWindow::queueLinkQueueDrain()
 {
     queueWaitFor([this] { return m_serialPort->pendingTxBytes() == 0; },
@@ -442,10 +466,7 @@ void MainWindow::queueDownloadSequence()
     m_sequencer->wait(timing.stopToSettingsMs);
     sendCommand(Protocol::frameSETTINGS());
     m_sequencer->wait(timing.settingsToRequestMs);
-    m_sequencer->callAsync([this](CommandSequencer::Action done) {
-        m_serialPort->flushRxUntilQuiet();
-        done();
-    });
+    queueQuietWait();
     m_sequencer->call([this] { emit serial_frekans(Protocol::kConfigModeEmission); });
     sendCommand(Protocol::frameDOWNLOAD());
     m_sequencer->call([this, deadline = timing.configDeadlineMs] {
@@ -1080,10 +1101,7 @@ void MainWindow::onTarePushButtonClicked(uchar channel, bool checked)
     m_sequencer->wait(timing.stopToSettingsMs);
     sendCommand(Protocol::frameSETTINGS());
     m_sequencer->wait(timing.settingsToRequestMs);
-    m_sequencer->callAsync([this](CommandSequencer::Action done) {
-        m_serialPort->flushRxUntilQuiet();
-        done();
-    });
+    queueQuietWait();
     m_sequencer->call([this] { emit serial_frekans(Protocol::kConfigModeEmission); });
     sendCommand(Protocol::frameDOWNLOAD());
     m_sequencer->call([this, deadline = timing.configDeadlineMs] {

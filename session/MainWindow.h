@@ -202,6 +202,7 @@ private:
     // Handshakes, run in order by the command sequencer.
     void queueWaitFor(std::function<bool()> condition, int timeoutMs);
     void queueLinkQueueDrain();
+    void queueQuietWait();
     void queueDownloadSequence();
     void queueUploadSequence();
     void clearTransferFlags();

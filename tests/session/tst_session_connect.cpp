@@ -5,6 +5,7 @@
 #include "session/SessionTiming.h"
 #include "settings/SettingsManager.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -79,7 +80,19 @@ private slots:
         LogCapture log;
         MainWindow& window = m_session->window();
         QSignalSpy blocking(&window, &MainWindow::toggleWidgetInteraction);
+        // The handshake's pauses and its quiet wait leave the event loop running: the 15 ms
+        // display timer keeps ticking (a blocking quiet wait alone would stop it for 400 ms).
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastTick = 0;
+        qint64 longestGap = 0;
+        connect(&window, &MainWindow::send_m_zaman_toNewGUI, this, [&] {
+            longestGap = qMax(longestGap, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+        });
         QVERIFY(m_session->connectAndWait(1));
+        disconnect(&window, &MainWindow::send_m_zaman_toNewGUI, this, nullptr);
+        QVERIFY2(longestGap < 300, qPrintable(QString::number(longestGap)));
 
         SettingsManager& store = *window.settingsManager();
         QCOMPARE(store.an_in1_name(), QStringLiteral("Load"));
