@@ -331,10 +331,7 @@ Rectangle {
                         isAutoScaleEnabled: page.autoScaleEnabled
                         isPlottingActive: page.viewModel.isPlottingActive
                         onLabelPositionChanged: hoverBox.visible = false
-                        Component.onCompleted: {
-                            page.allPlotReady = true
-                            page.updateGraphVisibility()
-                        }
+                        Component.onCompleted: page.allPlotReady = true
                     }
                 }
 

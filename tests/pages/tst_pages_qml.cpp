@@ -244,6 +244,44 @@ private slots:
         QVERIFY(cover->isVisible());
     }
 
+    // The "All" plot names its graphs after the channels and shows those whose box is checked.
+    void allPlotFollowsShowBoxesAndNames()
+    {
+        SettingsManager& settings = m_harness->settings();
+        settings.setAn_in1_name(QStringLiteral("Load"));
+        settings.setAn_in2_name(QString());
+        QQuickItem* page = m_harness->loadPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        QObject* plotAll = PageHarness::find(page, QStringLiteral("plotAll"));
+        QQuickItem* box2 = PageHarness::item(page, QStringLiteral("showChannel2"));
+        QVERIFY(plotAll && box2);
+        QVERIFY(!box2->isVisible());
+        PageHarness::find(page, QStringLiteral("plotTabs"))->setProperty("currentIndex", 4);
+        // The row is laid out when the next frame is prepared.
+        QSignalSpy frame(&m_harness->window(), &QQuickWindow::frameSwapped);
+        m_harness->window().update();
+        QVERIFY(frame.wait());
+        QVERIFY(box2->isVisible());
+        const QPoint box2Centre = box2->mapToScene(QPointF(box2->width() / 2, box2->height() / 2)).toPoint();
+
+        // While no device is connected the cover takes every click.
+        QTest::mouseClick(&m_harness->window(), Qt::LeftButton, Qt::NoModifier, box2Centre);
+        QVERIFY(box2->property("checked").toBool());
+        m_harness->controller().setIsDeviceConnected(true);
+        QTest::mouseClick(&m_harness->window(), Qt::LeftButton, Qt::NoModifier, box2Centre);
+        QVERIFY(!box2->property("checked").toBool());
+        QStringList names;
+        QVERIFY(QMetaObject::invokeMethod(plotAll, "getSignalNamesModel", Q_RETURN_ARG(QStringList, names)));
+        QCOMPARE(names, (QStringList{QStringLiteral("Load"), QStringLiteral("Channel 3"), QStringLiteral("Channel 4"),
+                                     QStringLiteral("All Signals")}));
+
+        settings.setAn_in3_name(QStringLiteral("Temp"));
+        QTest::mouseClick(&m_harness->window(), Qt::LeftButton, Qt::NoModifier, box2Centre);
+        QVERIFY(QMetaObject::invokeMethod(plotAll, "getSignalNamesModel", Q_RETURN_ARG(QStringList, names)));
+        QCOMPARE(names, (QStringList{QStringLiteral("Load"), QStringLiteral("Channel 2"), QStringLiteral("Temp"),
+                                     QStringLiteral("Channel 4"), QStringLiteral("All Signals")}));
+    }
+
     // The dialog's choice reaches the plot of the current tab, which writes the picture.
     void savedPictureComesFromTheCurrentPlot()
     {
