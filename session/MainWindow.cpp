@@ -10,9 +10,13 @@
 #include "platform/ProcessRestart.h"
 #include "session/ChannelCommands.h"
 #include "session/CommandSequencer.h"
+#include "session/CsvRecorder.h"
+#include "session/CsvRecordingSetup.h"
 #include "session/ConfigurationBlock.h"
 #include "session/ConfigurationMapping.h"
 #include "session/SessionTiming.h"
+#include "session/StreamDecoder.h"
+#include "session/StreamParameters.h"
 #include "settings/ChannelRangeLabels.h"
 #include "settings/ConfigurationFile.h"
 #include "settings/SettingsManager.h"
@@ -64,10 +68,11 @@ MainWindow::MainWindow(QObject* parent)
     m_portDiscovery = std::make_shared<SystemPortDiscovery>();
     m_serialPort = new serial_port(this, m_portDiscovery);
 
-    m_statisticsResetPending = true;
+    m_decoder = new StreamDecoder(this);
+    m_recorder = new CsvRecorder(this);
+    m_decoder->setRecorder(m_recorder);
 
     m_displayTimer = new QTimer(this);
-    m_saveTimer = new QTimer(this);
     m_loadTimer = new QTimer(this);
     m_loadTimer->setSingleShot(true);
     m_linkWatchdogTimer = new QTimer(this);
@@ -149,7 +154,15 @@ void MainWindow::makeConnections()
     connect(this, &MainWindow::reset_read_buffer, m_serialPort, &serial_port::reset_read_buffer);
 
     connect(m_displayTimer, &QTimer::timeout, this, &MainWindow::timer_timeout);
-    connect(m_saveTimer, &QTimer::timeout, this, &MainWindow::save_timer_timeout);
+    connect(m_decoder, &StreamDecoder::newValueReceived, this, &MainWindow::newValueReceived);
+    connect(m_decoder, &StreamDecoder::newStatisticsDataAvailable, this, &MainWindow::newStatisticsDataAvailable);
+    connect(m_decoder, &StreamDecoder::newAnalogInputValuesAvailable, this,
+            &MainWindow::newAnalogInputValuesAvailable);
+    connect(m_decoder, &StreamDecoder::referenceDateTimeUpdated, this,
+            [this](const QDateTime& when) { m_referenceDateTime = when; });
+    connect(m_recorder, &CsvRecorder::isRecordingInProgressChanged, this,
+            [this] { setIsRecordingInProgress(m_recorder->isRecordingInProgress()); });
+    connect(m_recorder, &CsvRecorder::showWarningMessage, this, &MainWindow::showWarningMessage);
     connect(m_linkWatchdogTimer, &QTimer::timeout, this, &MainWindow::is_connected_timer_timeout);
     connect(m_pauseTimer, &QTimer::timeout, this, &MainWindow::pause_timer_timeout);
     connect(m_loadTimer, &QTimer::timeout, this, &MainWindow::load_timer_timeout);
@@ -530,8 +543,8 @@ void MainWindow::on_start_pushbutton_clicked()
 {
     const SessionTiming& timing = SessionTiming::current();
     m_referenceDateTime = QDateTime::currentDateTime();
-    m_zaman = m_referenceDateTime.toMSecsSinceEpoch() / 1000.0;
-    // The stream decoder's time base restarts here as well (not anchored, no pending jump).
+    // The time axis restarts from now, and the next sample restarts the statistics.
+    m_decoder->startMeasurement(m_referenceDateTime.toMSecsSinceEpoch());
 
     setShouldRefreshPlot(true);
     m_pauseTimer->start(timing.measurementSettleMs);
@@ -549,8 +562,6 @@ void MainWindow::on_start_pushbutton_clicked()
     sendCommand(Protocol::frameMEAS());
     m_sequencer->wait(timing.rateStepMs);
     sendCommand(Protocol::frameSTART());
-
-    m_statisticsResetPending = true;
 }
 
 void MainWindow::on_stop_pushbutton_clicked()
@@ -601,13 +612,17 @@ void MainWindow::on_back_pushButton_clicked()
 
 void MainWindow::timer_timeout()
 {
-    emit send_m_zaman_toNewGUI(m_zaman);
+    emit send_m_zaman_toNewGUI(m_decoder->measurementTime());
+}
+
+double MainWindow::measurementTime() const
+{
+    return m_decoder->measurementTime();
 }
 
 void MainWindow::on_reset_statistic_toolButton_clicked()
 {
-    // The stream decoder's accumulators are zeroed here as well.
-    m_statisticsResetPending = true;
+    m_decoder->resetStatistics();
 }
 
 void MainWindow::graph_press()
@@ -662,9 +677,20 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
 
 void MainWindow::decodeMeasurementBatch(const QByteArray& batch)
 {
-    // Hand-over point to the stream decoder: full decoding while m_measurementRunning,
-    // idle decoding otherwise.
-    Q_UNUSED(batch);
+    StreamParameters parameters;
+    parameters.rateHz = m_frequency;
+    parameters.significantDigits = m_significantDigits;
+    for (int ch = 1; ch <= 4; ++ch) {
+        parameters.channelEnabled[ch - 1] = m_settings->ain_enable(ch);
+        parameters.units[ch - 1] = m_settings->an_in_unit(ch);
+    }
+    parameters.shouldRefreshPlot = m_shouldRefreshPlot;
+    parameters.sessionInitialised = m_sessionInitialised;
+
+    if (m_measurementRunning)
+        m_decoder->decodeFullBatch(batch, parameters);
+    else
+        m_decoder->decodeIdleBatch(batch, parameters);
 }
 
 void MainWindow::serial_port_warning(bool state)
@@ -694,27 +720,31 @@ void MainWindow::is_connected_timer_timeout()
 
 void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
 {
-    // Hand-over point to the CSV recorder, which opens the file and then reports
-    // isRecordingInProgress through setIsRecordingInProgress().
-    Q_UNUSED(aNotesText);
+    CsvRecordingSetup setup;
+    setup.dataFolder = AppPaths::dataFolder();
+    for (int ch = 1; ch <= 4; ++ch) {
+        setup.saveChannel[ch - 1] = m_settings->save_ain_enable(ch);
+        setup.names[ch - 1] = m_settings->an_in_name(ch);
+        setup.units[ch - 1] = m_settings->an_in_unit(ch);
+    }
+    setup.saveTemperature = m_settings->save_temperature_enable();
+    setup.significantDigits = m_significantDigits;
+
+    const QDateTime now = QDateTime::currentDateTime();
+    // The recorder reports isRecordingInProgress, and tells the user when the file cannot be made.
+    if (m_recorder->start(setup, aNotesText, now) == CsvRecorder::StartResult::Started)
+        m_referenceDateTime = now;
     setShouldRefreshPlot(true);
 }
 
 void MainWindow::onStopSavePushButtonClicked()
 {
-    setIsRecordingInProgress(false);
-    m_saveTimer->stop();
     closeRecordingFile();
-}
-
-void MainWindow::save_timer_timeout()
-{
-    // Hand-over point to the CSV recorder's part check.
 }
 
 void MainWindow::closeRecordingFile()
 {
-    // Hand-over point to the CSV recorder: closes the open part.
+    m_recorder->stop();
 }
 
 // --- configuration block -------------------------------------------------------------------------

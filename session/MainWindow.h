@@ -23,6 +23,8 @@ class QQmlEngine;
 class QTextStream;
 class QTimer;
 class CommandSequencer;
+class CsvRecorder;
+class StreamDecoder;
 class ConfigurationBlock;
 class PortDiscovery;
 class SettingsManager;
@@ -69,7 +71,7 @@ public:
     // --- getters used by the view models ----------------------------------------------------
     quint16 frequency() const { return m_frequency; }
     void setFrequency(quint16 hz);
-    double measurementTime() const { return m_zaman; }              // m_zaman, seconds since the epoch
+    double measurementTime() const;                                 // m_zaman, seconds since the epoch
     QDateTime referenceDateTime() const { return m_referenceDateTime; }
     QString referenceDateTimeText() const;                          // system locale, short format
     double firmwareVersion() const { return m_firmwareVersion; }
@@ -187,7 +189,6 @@ public slots:
 
 private slots:
     void timer_timeout();
-    void save_timer_timeout();
     void pause_timer_timeout();
     void is_connected_timer_timeout();
     void load_timer_timeout();
@@ -229,12 +230,13 @@ private:
     serial_port* m_serialPort = nullptr;
     std::shared_ptr<const PortDiscovery> m_portDiscovery;
     CommandSequencer* m_sequencer = nullptr;
+    StreamDecoder* m_decoder = nullptr;     // time base, statistics, samples (holds m_zaman)
+    CsvRecorder* m_recorder = nullptr;      // the open recording and its 1 s part check
 
     QLocale m_cLocale;
     QLocale m_systemLocale;
 
     QTimer* m_displayTimer = nullptr;
-    QTimer* m_saveTimer = nullptr;
     QTimer* m_calibrationTimer = nullptr;
     QTimer* m_pauseTimer = nullptr;
     QTimer* m_linkWatchdogTimer = nullptr;
@@ -252,10 +254,8 @@ private:
     bool m_verifyAfterSave = false;
     bool m_configCachePoisoned = false;
     bool m_readBeforeUpload = false;        // upload connect: the device's block is read first
-    bool m_statisticsResetPending = true;
 
     quint16 m_frequency = 20;
-    double m_zaman = 0.0;
     QDateTime m_referenceDateTime;
     quint8 m_comPortNumber = 0;
     QString m_portSystemLocation;
