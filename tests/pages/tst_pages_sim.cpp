@@ -1,11 +1,15 @@
 // The measurements page of the running program's objects (controller, provider, root
 // document) against the device simulator on a pseudo-terminal: starting and stopping the
-// measurement by navigation.
+// measurement by navigation, samples in plots and statistics, and recording from the page.
 #include "pages/PageHarness.h"
+#include "platform/AppPaths.h"
 #include "session/MainWindow.h"
 #include "settings/SettingsManager.h"
 #include "sim/DeviceSimulator.h"
 
+#include <QDir>
+#include <QFile>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +41,14 @@ bool containsInOrder(const QList<QByteArray>& aCommands, const QList<QByteArray>
             ++next;
     }
     return next == aExpected.size();
+}
+
+bool plotHasData(QQuickItem* aPage, const QString& aPlotName)
+{
+    bool hasData = false;
+    QObject* plot = PageHarness::find(aPage, aPlotName);
+    return plot && QMetaObject::invokeMethod(plot, "checkIfDataExistsInGraph", Q_RETURN_ARG(bool, hasData))
+           && hasData;
 }
 
 } // namespace
@@ -85,6 +97,91 @@ private slots:
                                                  {kStop, kSettings, rateFrame(5), kMeas, kStart}),
                                  kStreamTimeoutMs);
         QVERIFY(!m_harness->controller().isMeasurementRunning());
+    }
+
+    void samplesReachPlotsAndStatistics()
+    {
+        connectDevice();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_harness->navigateTo(QStringLiteral("measurements.qml")));
+        QQuickItem* page = m_harness->mainWindowPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        QTRY_VERIFY_WITH_TIMEOUT(plotHasData(page, QStringLiteral("plotCh1")), kStreamTimeoutMs);
+        for (const QString& name : {QStringLiteral("plotCh2"), QStringLiteral("plotCh3"), QStringLiteral("plotCh4"),
+                                    QStringLiteral("plotAll")})
+            QVERIFY2(plotHasData(page, name), qPrintable(name));
+
+        QObject* box = PageHarness::find(page, QStringLiteral("statisticsBox3"));
+        QObject* valueField = PageHarness::find(box, QStringLiteral("valueField"));
+        QVERIFY(valueField);
+        QTRY_VERIFY_WITH_TIMEOUT(!valueField->property("text").toString().isEmpty(), kStreamTimeoutMs);
+        QVERIFY(!PageHarness::find(box, QStringLiteral("meanField"))->property("text").toString().isEmpty());
+    }
+
+    // What the page records is what it plotted: one row per sample, same time and values.
+    void saveToFileRecordsTheSamples()
+    {
+        connectDevice();
+        if (QTest::currentTestFailed())
+            return;
+        SettingsManager& settings = m_harness->settings();
+        settings.setRecord_enable(true);
+        settings.setSignificant_digit(4);
+        for (int n = 1; n <= 4; ++n)
+            settings.setProperty(qPrintable(QStringLiteral("save_ain%1_enable").arg(n)), n != 2);
+        QVERIFY(m_harness->navigateTo(QStringLiteral("measurements.qml")));
+        QQuickItem* page = m_harness->mainWindowPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        MainWindow& controller = m_harness->controller();
+        QTRY_VERIFY_WITH_TIMEOUT(controller.isMeasurementRunning(), kStreamTimeoutMs);
+
+        QObject* notes = PageHarness::find(page, QStringLiteral("notesArea"));
+        QQuickItem* save = PageHarness::item(page, QStringLiteral("saveToFileButton"));
+        QQuickItem* stop = PageHarness::item(page, QStringLiteral("stopSavingButton"));
+        QVERIFY(notes && save && stop);
+        notes->setProperty("text", QStringLiteral("page test"));
+        QVERIFY(save->isVisible() && save->isEnabled());
+
+        const QDir dataFolder(AppPaths::dataFolder());
+        const QStringList before = dataFolder.entryList({QStringLiteral("*.csv")}, QDir::Files);
+        QSignalSpy samples(&controller, &MainWindow::newValueReceived);
+        QVERIFY(QMetaObject::invokeMethod(save, "clicked"));
+        QVERIFY(controller.isRecordingInProgress());
+        QVERIFY(stop->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(samples.count() >= 50, kStreamTimeoutMs);
+        QVERIFY(QMetaObject::invokeMethod(stop, "clicked"));
+        const qsizetype sampleCount = samples.count();
+        QVERIFY(!controller.isRecordingInProgress());
+        QCOMPARE(notes->property("text").toString(), QString());
+
+        QStringList files = dataFolder.entryList({QStringLiteral("*.csv")}, QDir::Files);
+        for (const QString& old : before)
+            files.removeAll(old);
+        QCOMPARE(files.size(), 1);
+        QFile file(dataFolder.filePath(files.first()));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        QVERIFY(lines.size() > 5);
+        QCOMPARE(lines.at(1), QStringLiteral("Notes: page test"));
+        const QStringList rows = lines.mid(5);
+        QCOMPARE(rows.size(), sampleCount);
+
+        QLocale locale = QLocale::system();
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const auto sample = samples.at(i).at(0).value<DeviceStreamData>();
+            const QStringList fields = rows.at(i).split(QLatin1Char(';'));
+            QCOMPARE(fields.size(), 6);
+            const QDateTime time = QDateTime::fromMSecsSinceEpoch(qRound64(sample.timeOfMeasurement * 1000.0));
+            QCOMPARE(fields.at(0), time.toString(Qt::ISODateWithMs));
+            for (int n = 0; n < 4; ++n) {
+                const QString expected = n == 1 ? QString() : locale.toString(sample.analogData.at(n), 'f', 4);
+                QCOMPARE(fields.at(2 + n), expected);
+            }
+        }
     }
 
     // The firmware version is known only after connecting; the page shows it 2 s later.
