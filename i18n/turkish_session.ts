@@ -4,6 +4,14 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>The device stopped sending data, so the recording was stopped.
+The rows recorded until then are saved in
+%1</source>
+        <translation>Cihaz veri göndermeyi bıraktı, bu yüzden kayıt durduruldu.
+O ana kadar kaydedilen satırlar şu dosyada:
+%1</translation>
+    </message>
+    <message>
         <source>Warning</source>
         <translation>Uyarı</translation>
     </message>

@@ -711,8 +711,13 @@ void MainWindow::is_connected_timer_timeout()
         return;
     }
     setIsDeviceConnected(false);
-    if (m_isRecordingInProgress)
+    if (m_isRecordingInProgress) {
+        // Nobody may be watching: say why the recording ended and where its rows are.
+        const QString path = QDir::toNativeSeparators(m_recorder->filePath());
         onStopSavePushButtonClicked();
+        emit showWarningMessage(tr("Warning"), tr("The device stopped sending data, so the recording was stopped.\n"
+                                                  "The rows recorded until then are saved in\n%1").arg(path));
+    }
     m_linkWatchdogTimer->stop();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -243,6 +244,23 @@ private slots:
         QCOMPARE(connection.count(), 2);
         QVERIFY(!m_window->isLinkWatchdogActive());
         QCOMPARE(log.count(QStringLiteral("GUI: is_connected_timer_timeout - no data for 0 s, recovery in progress")), 1);
+    }
+
+    void lostDeviceStopsTheRecordingAndSaysSo()
+    {
+        m_window->settingsManager()->setSave_ain_enable(1, true);
+        QSignalSpy warnings(m_window.get(), &MainWindow::showWarningMessage);
+        m_window->read_from_uart(40, 40, validBatch());
+        m_window->onSaveFilePushButtonClicked(QStringLiteral("lost"));
+        QVERIFY(m_window->isRecordingInProgress());
+
+        QTRY_VERIFY(!m_window->isDeviceConnected());
+        QVERIFY(!m_window->isRecordingInProgress());
+        QCOMPARE(warnings.count(), 1);
+        const QString text = warnings.first().at(1).toString();
+        QVERIFY(text.startsWith(QStringLiteral("The device stopped sending data, so the recording was stopped.")));
+        const QString path = text.section(QLatin1Char('\n'), -1);
+        QVERIFY2(QFile::exists(path), qPrintable(path));
     }
 
     void plotHoldAndRelease()
