@@ -8,16 +8,16 @@
 
 namespace LinkTestSupport {
 
-QByteArray packet(const PacketSpec& spec)
+QByteArray packet(const PacketFields& fields)
 {
     QByteArray p(Protocol::kPacketSize, '\0');
     for (int ch = 0; ch < 4; ++ch)
-        qToLittleEndian<float>(spec.channels[size_t(ch)], p.data() + 4 * ch);
+        qToLittleEndian<float>(fields.channels[size_t(ch)], p.data() + 4 * ch);
     p[16] = 0x01;
     p[22] = 0x07;
-    qToBigEndian<quint32>(spec.timestamp, p.data() + Protocol::kPacketTimestampOffset);
-    qToLittleEndian<quint16>(spec.sequence, p.data() + Protocol::kPacketSequenceOffset);
-    if (spec.withCrc) {
+    qToBigEndian<quint32>(fields.timestamp, p.data() + Protocol::kPacketTimestampOffset);
+    qToLittleEndian<quint16>(fields.sequence, p.data() + Protocol::kPacketSequenceOffset);
+    if (fields.withCrc) {
         const quint16 crc = Protocol::crc16X25(QByteArrayView(p).first(Protocol::kPacketCrcCoverage));
         qToLittleEndian<quint16>(crc, p.data() + Protocol::kPacketCrcOffset);
     }
@@ -28,10 +28,10 @@ QByteArray packet(const PacketSpec& spec)
 
 QByteArray packetWithSequence(quint16 sequence)
 {
-    PacketSpec spec;
-    spec.sequence = sequence;
-    spec.timestamp = 1000u + sequence;
-    return packet(spec);
+    PacketFields fields;
+    fields.sequence = sequence;
+    fields.timestamp = 1000u + sequence;
+    return packet(fields);
 }
 
 QByteArray packets(int count, quint16 firstSequence)

@@ -9,7 +9,7 @@
 // Shared helpers of the link tests: well-formed measurement packets and the link's log files.
 namespace LinkTestSupport {
 
-struct PacketSpec
+struct PacketFields
 {
     std::array<float, 4> channels{1.0f, -2.5f, 3.25f, 0.0f};
     quint32 timestamp = 1000;
@@ -17,7 +17,7 @@ struct PacketSpec
     bool withCrc = true;
 };
 
-QByteArray packet(const PacketSpec& spec = {});
+QByteArray packet(const PacketFields& fields = {});
 QByteArray packetWithSequence(quint16 sequence);
 QByteArray packets(int count, quint16 firstSequence = 0);
 

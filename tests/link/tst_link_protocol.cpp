@@ -107,9 +107,9 @@ void LinkProtocolTest::packetStructure_data()
     QTest::addColumn<int>("channel");
 
     const auto with = [](int ch, float v) {
-        PacketSpec spec;
-        spec.channels[size_t(ch)] = v;
-        return packet(spec);
+        PacketFields fields;
+        fields.channels[size_t(ch)] = v;
+        return packet(fields);
     };
     const float above = std::nextafter(1.0e30f, std::numeric_limits<float>::infinity());
     QTest::newRow("valid") << packet() << int(Protocol::PacketFault::None) << -1;
@@ -120,7 +120,7 @@ void LinkProtocolTest::packetStructure_data()
                                            << int(Protocol::PacketFault::ChannelNotFinite) << 1;
     QTest::newRow("infinity") << with(3, -std::numeric_limits<float>::infinity())
                               << int(Protocol::PacketFault::ChannelNotFinite) << 3;
-    PacketSpec zero;
+    PacketFields zero;
     zero.timestamp = 0;
     QTest::newRow("time stamp 0 with matching crc") << packet(zero) << int(Protocol::PacketFault::ZeroTimestamp) << -1;
     QByteArray badFooter = packet();
@@ -144,13 +144,13 @@ void LinkProtocolTest::faultLines_data()
 {
     QTest::addColumn<QByteArray>("candidate");
     QTest::addColumn<QString>("line");
-    PacketSpec nan;
+    PacketFields nan;
     nan.channels[1] = std::numeric_limits<float>::quiet_NaN();
     QTest::newRow("NaN in channel 2 is ch1") << packet(nan) << "SR VALIDATE_FAIL ch1=NaN/Inf packet rejected";
-    PacketSpec huge;
+    PacketFields huge;
     huge.channels[0] = 2.0e30f;
     QTest::newRow("too large") << packet(huge) << "SR VALIDATE_FAIL ch0=2.00e+30 exceeds limit, packet rejected";
-    PacketSpec zero;
+    PacketFields zero;
     zero.timestamp = 0;
     QTest::newRow("time stamp") << packet(zero) << "SR VALIDATE_FAIL timestamp=0, packet rejected (alignment issue)";
 }

@@ -137,7 +137,7 @@ void PacketFramerTest::garbageSlidesThenSkipsWholePackets()
 void PacketFramerTest::invalidPacketWithFooterIsSkipped()
 {
     PacketFramer framer = makeFramer();
-    PacketSpec nan;
+    PacketFields nan;
     nan.channels[1] = std::numeric_limits<float>::quiet_NaN();
     const PacketFramer::Result r = framer.feed(packet(nan) + packetWithSequence(2));
     QCOMPARE(r.validPackets, 1);

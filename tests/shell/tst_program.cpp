@@ -47,8 +47,13 @@ private slots:
         }
         QProcess program;
         startProgram(program);
+        // The language is applied after the controller's start-up line.
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(QStringLiteral("| Info     | Turkish language loaded. \n")), 30000);
         const QString log = readLog();
-        QVERIFY(log.contains(QStringLiteral("| Info     | Turkish language loaded. \n")));
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(QStringLiteral("| Info     | Theme singleton loaded \n")), 30000);
+        const QString withWindow = readLog();
+        QVERIFY(withWindow.indexOf(QStringLiteral("Turkish language loaded.")) <
+                withWindow.indexOf(QStringLiteral("Theme singleton loaded")));
         QVERIFY(!log.contains(QStringLiteral("Failed to load language package!")));
         QVERIFY(!log.contains(QStringLiteral("Translation update failed")));
         ::kill(pid_t(program.processId()), SIGTERM);
