@@ -13,7 +13,7 @@ out="$(cd "$out" && pwd)"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$build" --target ui_screenshots -j "${JOBS:-$(nproc)}"
+cmake --build "$build" --target ui_screenshots page_screenshots -j "${JOBS:-$(nproc)}"
 
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
@@ -22,4 +22,8 @@ chmod 700 "$home/run"
 HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/.config" \
     QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
     "$build/tests/ui/ui_screenshots" "$out"
+# The measurements page with live data, paused with the hover read-out, and the recording page.
+HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/.config" \
+    QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+    "$build/tests/pages/page_screenshots" "$out"
 echo "screenshots: $out"
