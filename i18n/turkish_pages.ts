@@ -132,22 +132,6 @@ Sıfırla</translation>
         <source>Filter:</source>
         <translation>Filtre:</translation>
     </message>
-    <message>
-        <source>Disable</source>
-        <translation>Devre Dışı</translation>
-    </message>
-    <message>
-        <source>50 Hz Rejection</source>
-        <translation>50 Hz Bastırma</translation>
-    </message>
-    <message>
-        <source>FIR Low Pass</source>
-        <translation>FIR Alçak Geçiren</translation>
-    </message>
-    <message>
-        <source>Moving Average</source>
-        <translation>Hareketli Ortalama</translation>
-    </message>
 </context>
 <context>
     <name>recordNOX</name>

@@ -16,6 +16,7 @@ Rectangle {
     property string boxName: ""
     property color channelColor: "transparent"
     property int filterCurrentIndex: 0
+    property var filterNames: []
     property bool isFilterComboBoxEnabled: true
 
     signal relayCurrentIndexChanged(int newCurrentIndex)
@@ -137,7 +138,7 @@ Rectangle {
                 Layout.preferredHeight: box.fieldHeight
                 buttonWidth: box.fieldWidth
                 font.pixelSize: Math.round(12 * box.fontFactor)
-                model: [qsTr("Disable"), qsTr("50 Hz Rejection"), qsTr("FIR Low Pass"), qsTr("Moving Average")]
+                model: box.filterNames
                 currentIndex: box.filterCurrentIndex
                 enabled: box.isFilterComboBoxEnabled
 

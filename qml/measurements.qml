@@ -632,6 +632,7 @@ Rectangle {
                             textMaxField: page.viewModel.channelMaxs[index] ?? ""
                             textMinField: page.viewModel.channelMins[index] ?? ""
                             textMeanField: page.viewModel.channelMeans[index] ?? ""
+                            filterNames: page.viewModel.filterNames
                             filterCurrentIndex: page.settings["digital_filter_" + channel]
                             isFilterComboBoxEnabled: page.settings.freq_sel !== 6
                             onRelayCurrentIndexChanged: (newIndex) => {

@@ -302,6 +302,7 @@ void MainWindow::onRequestToChangeLanguage()
         m_translatorInstalled = false;
     }
 
+    emit languageChanged();
     if (m_qmlEngine)
         m_qmlEngine->retranslate();
     else

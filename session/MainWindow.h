@@ -133,6 +133,8 @@ signals:
     void deviceStatusRowsReady(QVariantList rows);
     void deviceStatusFailed(QString reason);
     void frequencyChanged();
+    // The language switched: texts held outside QML bindings must be fetched again.
+    void languageChanged();
 
 public slots:
     // --- closing, restart, language ---------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "viewmodels/MeasurementsVM.h"
 
+#include "settings/ChannelTexts.h"
+
 #include "plot/CustomPlotItem.h"
 #include "session/MainWindow.h"
 
@@ -51,6 +53,12 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
             [this] { emit shouldRefreshPlotChanged(mainWindow()->shouldRefreshPlot()); });
     connect(aMainWindow, &MainWindow::newStatisticsDataAvailable, this,
             &MeasurementsVM::onNewStatisticsDataAvailable);
+    connect(aMainWindow, &MainWindow::languageChanged, this, &MeasurementsVM::filterNamesChanged);
+}
+
+QStringList MeasurementsVM::filterNames() const
+{
+    return ChannelTexts::digitalFilters();
 }
 
 bool MeasurementsVM::isDeviceConnected() const

@@ -25,6 +25,7 @@ class MeasurementsVM : public ViewModelBase
     Q_PROPERTY(QStringList channelMins READ channelMins NOTIFY channelMinsChanged)
     Q_PROPERTY(QStringList channelMeans READ channelMeans NOTIFY channelMeansChanged)
     Q_PROPERTY(int frequency READ frequency NOTIFY frequencyChanged)
+    Q_PROPERTY(QStringList filterNames READ filterNames NOTIFY filterNamesChanged)
 
 public:
     explicit MeasurementsVM(MainWindow* aMainWindow);
@@ -39,6 +40,8 @@ public:
     QStringList channelMins() const { return m_statistics.channelMins; }
     QStringList channelMeans() const { return m_statistics.channelMeans; }
     int frequency() const;
+    // Names of the digital filters in the current language, in the order of their codes.
+    QStringList filterNames() const;
 
     Q_INVOKABLE void set_shouldRefreshPlot(bool aNewStatus);
     Q_INVOKABLE void requestToSaveToFile(QString aNotesText);
@@ -61,6 +64,7 @@ public:
     static QString pictureFileName(const QString& aLocalPath, const QString& aSelectedNameFilter);
 
 signals:
+    void filterNamesChanged();
     void isDeviceConnectedChanged();
     void isPlottingActiveChanged();
     void isRecordingInProgressChanged();

@@ -223,6 +223,20 @@ private slots:
         QCOMPARE(m_vm->property("frequency").toInt(), int(other));
     }
 
+    void filterNamesFollowTheLanguage()
+    {
+        QCOMPARE(m_vm->filterNames(), QStringList({QStringLiteral("Disable"), QStringLiteral("50 Hz Rejection"),
+                                                   QStringLiteral("FIR Low Pass"), QStringLiteral("Moving Average")}));
+        QSignalSpy spy(m_vm.get(), &MeasurementsVM::filterNamesChanged);
+        m_controller->setAppLanguage(1);
+        m_controller->onRequestToChangeLanguage();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(m_vm->filterNames().first(), QStringLiteral("Devre Dışı"));
+        m_controller->setAppLanguage(0);
+        m_controller->onRequestToChangeLanguage();
+        QCOMPARE(m_vm->filterNames().first(), QStringLiteral("Disable"));
+    }
+
 private:
     std::unique_ptr<MainWindow> m_controller;
     std::unique_ptr<MeasurementsVM> m_vm;
