@@ -115,7 +115,7 @@ void DeviceSimulator::jumpClock(qint64 ms) { m_engine->jumpClock(ms); }
 void DeviceSimulator::setConfigFault(ConfigFault fault, int count, int param) { m_engine->setConfigFault(fault, count, param); }
 void DeviceSimulator::setCalibrationFault(CalibrationFault fault, int count, int param) { m_engine->setCalibrationFault(fault, count, param); }
 void DeviceSimulator::setStatusFault(StatusFault fault, int count) { m_engine->setStatusFault(fault, count); }
-void DeviceSimulator::setBootLoaderFault(BootLoaderFault fault, int count) { m_engine->setBootLoaderFault(fault, count); }
+void DeviceSimulator::setBootLoaderFault(BootLoaderFault fault, int count, int param) { m_engine->setBootLoaderFault(fault, count, param); }
 void DeviceSimulator::unplug(int replugAfterSeconds) { m_engine->unplug(replugAfterSeconds); }
 void DeviceSimulator::replug() { m_engine->replug(); }
 void DeviceSimulator::setUnopenable(bool on) { m_engine->setUnopenable(on); }

@@ -101,7 +101,7 @@ public:
     enum class BootLoaderFault {
         None,
         Nak,          // well-formed packets answered with NAK and not executed
-        ErrorStatus,  // status packets report 0x44 instead of 0x40
+        ErrorStatus,  // status packets report param (0: 0x44) instead of 0x40
         Silence,      // nothing answered at all
     };
 
@@ -174,7 +174,7 @@ public:
     void setConfigFault(ConfigFault fault, int count = 1, int param = 0);
     void setCalibrationFault(CalibrationFault fault, int count = 1, int param = 0);
     void setStatusFault(StatusFault fault, int count = 1);
-    void setBootLoaderFault(BootLoaderFault fault, int count = 1);
+    void setBootLoaderFault(BootLoaderFault fault, int count = 1, int param = 0);
 
     // ---- port faults -------------------------------------------------------------------
     void unplug(int replugAfterSeconds = -1);  // negative: stays unplugged until replug()

@@ -24,9 +24,11 @@ quint32 u32BE(const QByteArray &data, int at)
 void SimBootLoader::reset()
 {
     const int nak = m_nakCount, err = m_errorStatusCount, silence = m_silenceCount;
+    const quint8 errorStatus = m_errorStatus;
     *this = SimBootLoader();
     m_nakCount = nak;
     m_errorStatusCount = err;
+    m_errorStatus = errorStatus;
     m_silenceCount = silence;
 }
 
@@ -127,7 +129,7 @@ void SimBootLoader::execute(const QByteArray &data, Result &result)
         break;
     }
     case BlGetStatus: {
-        const quint8 reported = SimCountdown::take(m_errorStatusCount) ? BlStatusFlashFail : m_status;
+        const quint8 reported = SimCountdown::take(m_errorStatusCount) ? m_errorStatus : m_status;
         m_lastStatusPacket = SimCodec::bootLoaderPacket(QByteArray(1, char(reported)));
         m_statusResent = false;
         m_awaitHostAck = true;

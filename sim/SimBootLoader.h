@@ -4,6 +4,8 @@
 #include <QList>
 #include <QtGlobal>
 
+#include "sim/SimProtocol.h"
+
 // The device's serial boot loader: packets of size, checksum and data; ACK 0xCC / NAK 0x33;
 // download, send data, get status, run and reset. Zero bytes and anything that cannot start
 // a packet are skipped, so the frames the program sends while closing the port do no harm.
@@ -25,7 +27,11 @@ public:
 
     // Fault switches; count < 0 means until cleared.
     void setNakCount(int count) { m_nakCount = count; }
-    void setErrorStatusCount(int count) { m_errorStatusCount = count; }
+    void setErrorStatusCount(int count, quint8 status = SimProtocol::BlStatusFlashFail)
+    {
+        m_errorStatusCount = count;
+        m_errorStatus = status;
+    }
     void setSilenceCount(int count) { m_silenceCount = count; }
 
     const QByteArray &image() const { return m_image; }
@@ -55,5 +61,6 @@ private:
 
     int m_nakCount = 0;
     int m_errorStatusCount = 0;
+    quint8 m_errorStatus = SimProtocol::BlStatusFlashFail;
     int m_silenceCount = 0;
 };

@@ -95,7 +95,8 @@ QString SimConsole::helpText()
         "  calib-fault KIND [N] [P]      next N calibration transfers: silent, stray [P bytes], footer,\n"
         "                                reject (uploads refused), off\n"
         "  status-fault KIND [N]         next N status dumps: silence, header, footer, length, off\n"
-        "  boot-fault KIND [N]           boot loader: nak, error, silence, off (N < 0: until off)\n"
+        "  boot-fault KIND [N] [P]       boot loader: nak, error [status byte P, default 68 = 0x44],\n"
+        "                                silence, off (N < 0: until off)\n"
         "  unplug [S]                    pull the cable; plug it back after S seconds (none: for good)\n"
         "  replug                        plug the cable back in (the device powers up)\n"
         "  unopenable on|off             the port is there but cannot be opened\n"
@@ -292,7 +293,7 @@ QString SimConsole::execute(const QString &line, bool *quit)
         else if (cmd == QLatin1String("status-fault") && lookup(StatusFaults, name, &kind))
             m_device.setStatusFault(Sim::StatusFault(kind), int(n));
         else if (cmd == QLatin1String("boot-fault") && lookup(BootFaults, name, &kind))
-            m_device.setBootLoaderFault(Sim::BootLoaderFault(kind), int(n));
+            m_device.setBootLoaderFault(Sim::BootLoaderFault(kind), int(n), int(p));
         else
             return usage;
         return done;

@@ -964,11 +964,12 @@ void SimEngine::setStatusFault(Sim::StatusFault fault, int count)
     m_statusFaultCount = fault == Sim::StatusFault::None ? 0 : count;
 }
 
-void SimEngine::setBootLoaderFault(Sim::BootLoaderFault fault, int count)
+void SimEngine::setBootLoaderFault(Sim::BootLoaderFault fault, int count, int param)
 {
     QMutexLocker lock(&m_mutex);
     m_bootLoader.setNakCount(fault == Sim::BootLoaderFault::Nak ? count : 0);
-    m_bootLoader.setErrorStatusCount(fault == Sim::BootLoaderFault::ErrorStatus ? count : 0);
+    m_bootLoader.setErrorStatusCount(fault == Sim::BootLoaderFault::ErrorStatus ? count : 0,
+                                     param > 0 && param <= 0xFF ? quint8(param) : BlStatusFlashFail);
     m_bootLoader.setSilenceCount(fault == Sim::BootLoaderFault::Silence ? count : 0);
 }
 

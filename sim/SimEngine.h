@@ -80,7 +80,7 @@ public:
     void setConfigFault(Sim::ConfigFault fault, int count, int param);
     void setCalibrationFault(Sim::CalibrationFault fault, int count, int param);
     void setStatusFault(Sim::StatusFault fault, int count);
-    void setBootLoaderFault(Sim::BootLoaderFault fault, int count);
+    void setBootLoaderFault(Sim::BootLoaderFault fault, int count, int param);
     void unplug(int replugAfterSeconds);
     void replug();
     void setUnopenable(bool on);

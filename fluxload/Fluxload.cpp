@@ -1,0 +1,122 @@
+#include "fluxload/Fluxload.h"
+
+#include "fluxload/Arguments.h"
+#include "fluxload/BootLoaderClient.h"
+#include "fluxload/Console.h"
+#include "fluxload/FirmwareImage.h"
+#include "fluxload/FluxloadConstants.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace Fluxload {
+
+std::string format(const char *pattern, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, pattern);
+    const int n = std::vsnprintf(buffer, sizeof buffer, pattern, args);
+    va_end(args);
+    if (n < 0)
+        return {};
+    if (std::size_t(n) < sizeof buffer)
+        return std::string(buffer, std::size_t(n));
+    std::string text(std::size_t(n) + 1, '\0');
+    va_start(args, pattern);
+    std::vsnprintf(text.data(), text.size(), pattern, args);
+    va_end(args);
+    text.resize(std::size_t(n));
+    return text;
+}
+
+namespace {
+
+// Closes the file when the run ends, whichever way.
+struct FileCloser
+{
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+bool openFile(const std::string &name, File *file, Console &console)
+{
+    file->reset(std::fopen(name.c_str(), "rb"));
+    if (!*file)
+        console.print(format("Failed to open file: %s\n", name.c_str()));
+    return bool(*file);
+}
+
+// The image in memory only for the download; failures here print nothing.
+bool downloadImage(const Settings &settings, std::FILE *bootLoader, std::FILE *application, BootLoaderClient &client)
+{
+    std::uint64_t bootSize = 0;
+    std::uint64_t applicationSize = 0;
+    if ((bootLoader && !fileSize(bootLoader, &bootSize)) || !fileSize(application, &applicationSize))
+        return false;
+    const ImageLayout layout = planImage(bootLoader != nullptr, bootSize, applicationSize, settings.programAddress);
+    std::vector<std::uint8_t> image;
+    if (!assembleImage(layout, bootLoader, application, &image))
+        return false;
+    return client.download(image, layout.downloadAddress, settings.dataSize);
+}
+
+} // namespace
+
+int run(const std::vector<std::string> &arguments, Console &console, const PortOpener &openPort)
+{
+    ParseResult parsed = parseArguments(arguments);
+    if (parsed.outcome != ParseOutcome::Run) {
+        if (parsed.outcome == ParseOutcome::InvalidArgument)
+            console.print("ERROR: Invalid argument\n");
+        console.print(usageText());
+        return ExitFailure;
+    }
+    Settings &settings = parsed.settings;
+    const std::string error = checkArguments(settings);
+    if (!error.empty()) {
+        console.print(error);
+        return ExitFailure;
+    }
+
+    File bootLoader;
+    File application;
+    if ((settings.hasBootLoader() && !openFile(settings.bootLoaderFile, &bootLoader, console))
+        || !openFile(settings.applicationFile, &application, console))
+        return ExitFailure;
+
+    const std::string path = devicePath(settings.comPort);
+    const std::unique_ptr<SerialLink> link = openPort(path, settings.baudRate);
+    if (!link) {
+        console.print("Failed to configure Host UART\n");
+        return ExitFailure;
+    }
+
+    console.print("\n");
+    if (settings.hasBootLoader())
+        console.print(format("Boot Loader    : %s\n", settings.bootLoaderFile.c_str()));
+    console.print(format("Application    : %s\n", settings.applicationFile.c_str()));
+    console.print(format("Program Address: 0x%x\n", unsigned(settings.programAddress)));
+    console.print(format("       COM Port: %s\n", path.c_str()));
+    console.print(format("      Baud Rate: %d\n", int(settings.baudRate)));
+    console.print("Erasing Flash:\n");
+
+    BootLoaderClient client(*link, console);
+    if (!downloadImage(settings, bootLoader.get(), application.get(), client))
+        return ExitFailure;
+
+    // Neither waits for an answer: the device leaves its boot loader at once.
+    if (settings.hasExecutionAddress()) {
+        if (client.run(settings.executionAddress))
+            console.print(format("Running from address %08x\n", unsigned(settings.executionAddress)));
+        else
+            console.print("Failed to Send Run command\n");
+    } else {
+        client.reset();
+    }
+    application.reset();
+    console.print("Successfully downloaded to device.\n");
+    return ExitSuccess;
+}
+
+} // namespace Fluxload
