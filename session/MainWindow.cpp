@@ -83,6 +83,7 @@ MainWindow::MainWindow(QObject* parent)
     m_calibrationTimer->setSingleShot(true);
     m_drainTimer = new QTimer(this);
     m_drainTimer->setSingleShot(true);
+    setUpFlashTool();
 
     m_sequencer = new CommandSequencer([this](const QByteArray& frame) { emit serial_write_buffer(frame); }, this);
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "session/DeviceStreamData.h"
+#include "session/FlashTool.h"
 #include "session/StatisticsData.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QLocale>
 #include <QObject>
+#include <QProcess>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -273,4 +275,36 @@ private:
     std::array<float, 4> m_tareOffsets{};
     int m_deviceId = 0;
     double m_firmwareVersion = 0.0;
+
+    // --- firmware update (MainWindow_firmware.cpp) --------------------------------------------
+public:
+    // Hands the device over to its boot loader, closes the port and runs the loader tool on the image.
+    void launchFlashTool(const QString& filePath);
+    // Beside the program's executable; tests point it elsewhere.
+    QString flashToolPath() const { return m_flashToolPath; }
+    void setFlashToolPath(const QString& path) { m_flashToolPath = path; }
+    bool isFirmwareUpdateRunning() const { return m_firmwareUpdateRunning; }
+    qint64 firmwareUpdateBytesWritten() const { return m_flashOutput.writtenBytes(); }
+    qint64 firmwareUpdateBytesTotal() const { return m_flashOutput.totalBytes(); }
+    QString firmwareUpdateResult() const { return m_firmwareUpdateResult; }
+
+signals:
+    // The update started or ended, wrote a packet, or has a result.
+    void firmwareUpdateChanged();
+
+public slots:
+    void process_finish(int exitCode);
+
+private:
+    void setUpFlashTool();
+    void startFlashTool(const QStringList& arguments);
+    void readFlashToolOutput();
+    void onFlashToolError(QProcess::ProcessError error);
+    void failFirmwareUpdate(const QString& result);
+
+    QProcess* m_flashProcess = nullptr;
+    QString m_flashToolPath;
+    FlashToolOutput m_flashOutput;
+    bool m_firmwareUpdateRunning = false;
+    QString m_firmwareUpdateResult;
 };

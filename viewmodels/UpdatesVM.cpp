@@ -1,14 +1,17 @@
 #include "viewmodels/UpdatesVM.h"
 
+#include "platform/AppPaths.h"
 #include "session/MainWindow.h"
 
 #include <QDebug>
+#include <QFileInfo>
 
 UpdatesVM::UpdatesVM(MainWindow* aMainWindow)
     : ViewModelBase(aMainWindow)
 {
     connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &UpdatesVM::isDeviceConnectedChanged);
     connect(aMainWindow, &MainWindow::updatesPageMessage, this, &UpdatesVM::updatesPageMessage);
+    connect(aMainWindow, &MainWindow::firmwareUpdateChanged, this, &UpdatesVM::firmwareUpdateChanged);
 }
 
 UpdatesVM::~UpdatesVM()
@@ -19,4 +22,59 @@ UpdatesVM::~UpdatesVM()
 bool UpdatesVM::isDeviceConnected() const
 {
     return controllerReportsConnected();
+}
+
+bool UpdatesVM::isFlashToolAvailable() const
+{
+#if defined(Q_OS_WIN)
+    return true;
+#else
+    const QFileInfo tool(mainWindow()->flashToolPath());
+    return tool.isFile() && tool.isExecutable();
+#endif
+}
+
+bool UpdatesVM::isUpdateRunning() const
+{
+    return mainWindow()->isFirmwareUpdateRunning();
+}
+
+qint64 UpdatesVM::bytesWritten() const
+{
+    return mainWindow()->firmwareUpdateBytesWritten();
+}
+
+qint64 UpdatesVM::bytesTotal() const
+{
+    return mainWindow()->firmwareUpdateBytesTotal();
+}
+
+double UpdatesVM::progress() const
+{
+    const qint64 total = bytesTotal();
+    return total > 0 ? double(bytesWritten()) / double(total) : 0.0;
+}
+
+QString UpdatesVM::resultText() const
+{
+    return mainWindow()->firmwareUpdateResult();
+}
+
+QUrl UpdatesVM::firmwareFolder() const
+{
+#if defined(Q_OS_WIN)
+    return QUrl(QStringLiteral("file:///C:/Users/"));
+#else
+    return QUrl::fromLocalFile(AppPaths::documentsFolder());
+#endif
+}
+
+void UpdatesVM::setUpdateFileName(QString aUrlString)
+{
+    if (aUrlString.isEmpty()) {
+        qWarning() << "Selected firmware update URL is empty.";
+        return;
+    }
+    const QUrl url(aUrlString);
+    mainWindow()->launchFlashTool(url.isLocalFile() ? url.toLocalFile() : aUrlString);
 }
