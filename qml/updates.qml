@@ -64,6 +64,18 @@ Rectangle {
                      && !page.viewModel.isUpdateRunning
             onClicked: firmwareFileDialog.open()
         }
+        // Why the button is off, when the reason is not an update already running.
+        Text {
+            objectName: "updateHintText"
+            width: 360
+            wrapMode: Text.WordWrap
+            visible: text !== "" && !page.viewModel.isUpdateRunning
+            text: !page.viewModel.isFlashToolAvailable
+                  ? qsTr("Firmware update program not installed.\nPlease run installer again.")
+                  : !page.viewModel.isDeviceConnected ? qsTr("Connect a device to update its firmware.") : ""
+            color: Theme.textColorSecondary
+            font.pixelSize: Math.round(13 * Theme.fontSizeMultiplier)
+        }
     }
 
     // The outcome of the last update, kept on the page after its dialogs are closed.
