@@ -27,6 +27,7 @@ class CsvRecorder;
 class StreamDecoder;
 class ConfigurationBlock;
 class PortDiscovery;
+class PluginManager;
 class SettingsManager;
 class serial_port;
 
@@ -273,4 +274,18 @@ private:
     std::array<float, 4> m_tareOffsets{};
     int m_deviceId = 0;
     double m_firmwareVersion = 0.0;
+
+    // --- plug-ins (MainWindow_plugins.cpp) --------------------------------------------------
+public:
+    // Names of the loaded plug-ins in ascending order, and a plug-in's entry page URL (empty
+    // for an unknown name).
+    QStringList pluginNames() const;
+    QString entryComponentByName(const QString& aPluginName) const;
+
+private:
+    void loadPlugins();
+    void connectPluginFeed();
+    void registerPluginObjects();
+
+    PluginManager* m_pluginManager = nullptr;
 };
