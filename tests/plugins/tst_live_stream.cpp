@@ -28,6 +28,12 @@ namespace {
 constexpr char kPluginName[] = "webSocketStream";
 constexpr int kSamplesToCheck = 5000;   // five seconds at 1000/s
 constexpr double kPeriodS = 0.001;
+constexpr double kTimeResolutionS = 2e-6;  // times travel with microseconds
+
+bool sameTime(double aSent, double aReceived)
+{
+    return std::abs(aSent - aReceived) < kTimeResolutionS;
+}
 
 quint16 freePort()
 {
@@ -142,7 +148,14 @@ private slots:
         // The stalled client's backlog overflows: whole messages are dropped and counted.
         QTRY_VERIFY_WITH_TIMEOUT(stream->property("droppedMessages").toULongLong() > 0, 30000);
         window.on_stop_pushbutton_clicked();
-        QTRY_VERIFY_WITH_TIMEOUT(!fed.isEmpty() && !received.isEmpty() && received.last() == fed.last(), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!fed.isEmpty() && !received.isEmpty() && sameTime(fed.last(), received.last()),
+                                  qPrintable(QStringLiteral("fed %1 up to %2, received %3 up to %4, first %5")
+                                                 .arg(fed.size())
+                                                 .arg(fed.value(fed.size() - 1), 0, 'f', 6)
+                                                 .arg(received.size())
+                                                 .arg(received.value(received.size() - 1), 0, 'f', 6)
+                                                 .arg(received.value(0), 0, 'f', 6)),
+                                  5000);
 
         QVERIFY2(badMessages.isEmpty(), qPrintable(badMessages.value(0)));
         // The feed went on at the device's pace: no sample missing on the main thread.
@@ -150,10 +163,13 @@ private slots:
             QVERIFY2(std::abs(fed[i] - fed[i - 1] - kPeriodS) < 1e-4, qPrintable(QString::number(i)));
         QCOMPARE(session.sim().counters().packetsDropped, quint64(0));
         // The client that keeps up got every sample from its first one on, once and in order.
-        const qsizetype first = fed.indexOf(received.first());
-        QVERIFY(first >= 0);
+        qsizetype first = 0;
+        while (first < fed.size() && !sameTime(fed[first], received.first()))
+            ++first;
+        QVERIFY(first < fed.size());
         QCOMPARE(received.size(), fed.size() - first);
-        QVERIFY(received == fed.mid(first));
+        for (qsizetype i = 0; i < received.size(); ++i)
+            QVERIFY2(sameTime(fed[first + i], received[i]), qPrintable(QString::number(i)));
         for (int i = 1; i < sequences.size(); ++i)
             QCOMPARE(sequences[i], sequences[i - 1] + 1);
         QVERIFY(stream->property("messagesPerSecond").toInt() >= 0);

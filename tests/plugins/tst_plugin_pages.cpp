@@ -26,7 +26,12 @@ private slots:
         QQuickWindow* root = harness.loadMainWindow();
         QVERIFY(root);
         QVERIFY(QTest::qWaitForWindowExposed(root));
-        QTRY_VERIFY(PageHarness::find(root, QStringLiteral("menu_plugins.qml")));
+        // The menu lives in a drawer, whose items hang below the window's root item.
+        QQuickItem* windowRoot = root->contentItem()->parentItem() ? root->contentItem()->parentItem()
+                                                                  : root->contentItem();
+        QTRY_VERIFY(PageHarness::item(windowRoot, QStringLiteral("menu_plugins.qml")));
+        QCOMPARE(PageHarness::item(windowRoot, QStringLiteral("menu_plugins.qml_text"))->property("text").toString(),
+                 QStringLiteral("Plug-ins"));
         QVERIFY(harness.navigateTo(QStringLiteral("plugins.qml")));
         QQuickItem* page = harness.mainWindowPage(QStringLiteral("plugins.qml"));
         QVERIFY(page);
