@@ -28,7 +28,6 @@ namespace {
 
 constexpr int kRateHz = 1000;
 constexpr int kTickMs = 10;                 // the link hands samples over in batches like this
-constexpr int kSamplesPerTick = kRateHz * kTickMs / 1000;
 constexpr int kIterationMs = 2000;
 constexpr char kPluginName[] = "webSocketStream";
 
@@ -91,12 +90,16 @@ Fixture& fixture()
     return instance;
 }
 
+// Runs the event loop (sleeping between events) until the condition holds or time is up.
 void waitFor(const std::function<bool()>& aCondition, int aTimeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (!aCondition() && timer.elapsed() < aTimeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!aCondition() && timer.elapsed() < aTimeoutMs) {
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 void runFeed(benchmark::State& state, bool aStreamOn)
@@ -131,8 +134,12 @@ void runFeed(benchmark::State& state, bool aStreamOn)
     for (auto _ : state) {
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
+        QElapsedTimer elapsed;
+        long fedThisIteration = 0;
+        // Every tick makes up the samples the device would have sent since the last one.
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            for (int i = 0; i < kSamplesPerTick; ++i) {
+            const long due = long(elapsed.elapsed()) * kRateHz / 1000;
+            for (; fedThisIteration < due; ++fedThisIteration) {
                 DeviceStreamData sample;
                 time += 1.0 / kRateHz;
                 sample.timeOfMeasurement = time;
@@ -142,7 +149,6 @@ void runFeed(benchmark::State& state, bool aStreamOn)
             }
         });
         const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - (client ? client->cpu() : 0.0);
-        QElapsedTimer elapsed;
         elapsed.start();
         tick.start(kTickMs);
         waitFor([&] { return elapsed.elapsed() >= kIterationMs; }, kIterationMs + 1000);
