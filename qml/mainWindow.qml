@@ -125,7 +125,24 @@ ApplicationWindow {
         viewModel.initiateClosing()
     }
 
-    Component.onCompleted: Theme.settings = viewModel.settingsManager()
+    Component.onCompleted: {
+        Theme.settings = viewModel.settingsManager()
+        addPluginsMenuEntry()
+    }
+
+    // Plug-ins with pages of their own get one menu entry above the hidden ones; without
+    // them the menu stays as it is.
+    property BroadcastingVM pluginsViewModel: appVMProvider.newBroadcastingVM()
+    function addPluginsMenuEntry() {
+        const names = pluginsViewModel.getPluginNames()
+        if (!names.some(function(name) { return pluginsViewModel.getPluginEntryComponentByName(name) !== "" }))
+            return
+        let at = 0
+        while (at < menuModel.count && !menuModel.get(at).hiddenEntry)
+            ++at
+        menuModel.insert(at, { category: QT_TR_NOOP("Plug-ins"), page: "plugins.qml", subName: "", subPage: "",
+                               hiddenEntry: false })
+    }
 
     Connections {
         target: rootQmlWindow.viewModel

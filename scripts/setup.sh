@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ ccache pkg-config
     qt6-base-dev qt6-declarative-dev qt6-serialport-dev qt6-tools-dev qt6-l10n-tools
+    qt6-websockets-dev libqt6websockets6 python3-websockets
     libqcustomplot-dev libbenchmark-dev libqt6svg6
     qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
     qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-layouts

@@ -67,6 +67,7 @@ MainWindow::MainWindow(QObject* parent)
     m_settings = new SettingsManager(AppPaths::settingsFile(), this);
     m_portDiscovery = std::make_shared<SystemPortDiscovery>();
     m_serialPort = new serial_port(this, m_portDiscovery);
+    loadPlugins();
 
     m_decoder = new StreamDecoder(this);
     m_recorder = new CsvRecorder(this);
@@ -88,6 +89,7 @@ MainWindow::MainWindow(QObject* parent)
     m_sequencer = new CommandSequencer([this](const QByteArray& frame) { emit serial_write_buffer(frame); }, this);
 
     makeConnections();
+    connectPluginFeed();
 
     m_displayTimer->start(timing.displayMs);
     m_settings->loadSettings();
@@ -285,6 +287,7 @@ QStringList MainWindow::set_range_newGUI(uchar channel, uchar data_type)
 void MainWindow::setQmlEngine(QQmlEngine* engine)
 {
     m_qmlEngine = engine;
+    registerPluginObjects();
 }
 
 void MainWindow::onRequestToChangeLanguage()

@@ -29,6 +29,7 @@ class CsvRecorder;
 class StreamDecoder;
 class ConfigurationBlock;
 class PortDiscovery;
+class PluginManager;
 class SettingsManager;
 class serial_port;
 
@@ -307,4 +308,17 @@ private:
     FlashToolOutput m_flashOutput;
     bool m_firmwareUpdateRunning = false;
     QString m_firmwareUpdateResult;
+    // --- plug-ins (MainWindow_plugins.cpp) --------------------------------------------------
+public:
+    // Names of the loaded plug-ins in ascending order, and a plug-in's entry page URL (empty
+    // for an unknown name).
+    QStringList pluginNames() const;
+    QString entryComponentByName(const QString& aPluginName) const;
+
+private:
+    void loadPlugins();
+    void connectPluginFeed();
+    void registerPluginObjects();
+
+    PluginManager* m_pluginManager = nullptr;
 };

@@ -19,3 +19,13 @@ bool BroadcastingVM::isDeviceConnected() const
 {
     return controllerReportsConnected();
 }
+
+QStringList BroadcastingVM::getPluginNames() const
+{
+    return mainWindow()->pluginNames();
+}
+
+QString BroadcastingVM::getPluginEntryComponentByName(QString aPluginName) const
+{
+    return mainWindow()->entryComponentByName(aPluginName);
+}

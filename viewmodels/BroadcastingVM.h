@@ -2,7 +2,11 @@
 
 #include "viewmodels/ViewModelBase.h"
 
-// View model of the plug-in broadcasting; it serves no page of the menu.
+#include <QString>
+#include <QStringList>
+
+// View model of the plug-ins: their names and entry pages, for the plug-ins page and the
+// plug-ins' own pages.
 class BroadcastingVM : public ViewModelBase
 {
     Q_OBJECT
@@ -13,6 +17,10 @@ public:
     ~BroadcastingVM() override;
 
     bool isDeviceConnected() const;
+
+    Q_INVOKABLE QStringList getPluginNames() const;
+    // Empty for an unknown name or a plug-in without a page.
+    Q_INVOKABLE QString getPluginEntryComponentByName(QString aPluginName) const;
 
 signals:
     void isDeviceConnectedChanged();

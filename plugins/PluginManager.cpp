@@ -1,0 +1,94 @@
+#include "plugins/PluginManager.h"
+
+#include "plugins/NoxPluginInterface.h"
+#include "plugins/PluginFolderPolicy.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QPluginLoader>
+#include <QQmlContext>
+#include <QQmlEngine>
+
+#include <algorithm>
+
+PluginManager::PluginManager(QObject* parent)
+    : QObject(parent)
+{
+}
+
+PluginManager::~PluginManager()
+{
+    qDeleteAll(m_registry);
+    m_registry.clear();
+    qDeleteAll(m_replaced);
+    m_replaced.clear();
+    qInfo() << "DTOR --> PluginManager, COMPLETED";
+}
+
+void PluginManager::loadPlugins(const QString& aFolderPath)
+{
+    const QDir folder(aFolderPath);
+    if (!folder.exists())
+        return;
+    const QString folderReason = PluginFolderPolicy::untrustedPathReason(folder.absolutePath());
+    if (!folderReason.isEmpty()) {
+        qWarning() << "Refused plugin folder:" << folder.absolutePath() << "-" << qUtf8Printable(folderReason);
+        return;
+    }
+    const QFileInfoList files = folder.entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& file : files)
+        loadPluginFile(file.absoluteFilePath(), file.fileName());
+}
+
+void PluginManager::loadPluginFile(const QString& aFilePath, const QString& aFileName)
+{
+    const QString reason = PluginFolderPolicy::untrustedPathReason(aFilePath);
+    if (!reason.isEmpty()) {
+        qWarning() << "Refused plugin:" << aFileName << "-" << qUtf8Printable(reason);
+        return;
+    }
+
+    // The loader is not kept: the library stays loaded for the whole run.
+    QPluginLoader loader(aFilePath);
+    QObject* instance = loader.instance();
+    if (!instance)
+        return;
+    auto* plugin = qobject_cast<NoxPluginInterface*>(instance);
+    if (!plugin) {
+        qDebug() << "Failed to cast plugin interface:" << aFileName;
+        return;
+    }
+
+    // A second link to a library already loaded yields the same object: feeding it twice
+    // would double every sample.
+    if (m_replaced.contains(plugin) || std::find(m_registry.cbegin(), m_registry.cend(), plugin) != m_registry.cend())
+        return;
+
+    const QString name = plugin->pluginName();
+    qInfo() << "Loaded plugin:" << name;
+    if (NoxPluginInterface* earlier = m_registry.value(name, nullptr))
+        m_replaced.append(earlier);
+    m_registry.insert(name, plugin);
+    if (QObject* target = plugin->pluginObject())
+        connect(this, SIGNAL(sendMessageToPlugin(const DeviceStreamData&)), target,
+                SLOT(onMessageReceived(const DeviceStreamData&)));
+}
+
+void PluginManager::registerPluginObjects(QQmlEngine* aEngine) const
+{
+    if (!aEngine)
+        return;
+    for (auto it = m_registry.cbegin(); it != m_registry.cend(); ++it)
+        aEngine->rootContext()->setContextProperty(it.key(), it.value()->pluginObject());
+}
+
+QStringList PluginManager::pluginNames() const
+{
+    return m_registry.keys();
+}
+
+QString PluginManager::entryComponentByName(const QString& aPluginName) const
+{
+    const NoxPluginInterface* plugin = m_registry.value(aPluginName, nullptr);
+    return plugin ? plugin->entryComponent() : QString();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Every number the live stream plug-in works by, in one place.
+namespace StreamConstants {
+
+// Name of the plug-in and of its object in QML.
+inline constexpr char kPluginName[] = "webSocketStream";
+inline constexpr char kEntryPage[] = "qrc:/korvex4/websocketstream/StreamPage.qml";
+inline constexpr char kServerName[] = "KORVEX-4 live stream";
+
+inline constexpr quint16 kDefaultPort = 8765;
+inline constexpr quint16 kLowestPort = 1024;
+
+// Samples gathered on the main thread are handed to the network thread this often, one
+// message per hand-over: 20 messages a second, 50 samples each at 1000 samples a second.
+inline constexpr int kBatchIntervalMs = 50;
+// Batches handed over but not yet taken by the network thread; beyond this the newest batch
+// is dropped on the main thread rather than piling up without bound.
+inline constexpr int kMaxBatchesInHandOver = 100;
+
+// Per client: bytes handed to the socket and not yet on the wire before the client is given
+// nothing more, and whole messages kept waiting for it (two seconds of stream) before the
+// oldest are dropped.
+inline constexpr qint64 kMaxBytesInFlight = 64 * 1024;
+inline constexpr int kMaxQueuedMessages = 40;
+// The kernel's send buffer per client, so that what a stalled client has not read stays in
+// the backlog above: at most a few seconds of stream in all.
+inline constexpr int kSocketSendBufferBytes = 64 * 1024;
+
+// Connected clients, messages per second and dropped messages are reported this often.
+inline constexpr int kStatisticsIntervalMs = 1000;
+
+// Digits of the time (microseconds) and of the values (a float's precision).
+inline constexpr int kTimeDecimals = 6;
+inline constexpr int kValueDigits = 7;
+
+} // namespace StreamConstants

@@ -1,0 +1,188 @@
+#include "StreamServer.h"
+
+#include "StreamConstants.h"
+#include "StreamMessage.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+#include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+
+namespace {
+
+// Browsers send the page's origin; a web site open in the user's browser must not be able to
+// read the measurement. Tools without an origin and pages served from this computer may.
+bool isLocalOrigin(const QString& aOrigin)
+{
+    if (aOrigin.isEmpty() || aOrigin == QLatin1String("null"))
+        return true;
+    const QString host = QUrl(aOrigin).host();
+    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
+}
+
+} // namespace
+
+StreamServer::StreamServer(QObject* parent)
+    : QObject(parent)
+    , m_channelsJson(StreamMessage::channelsJson({}, {}))
+{
+}
+
+StreamServer::~StreamServer()
+{
+    stop();
+}
+
+bool StreamServer::start(quint16 aPort, QString* aError)
+{
+    stop();
+    m_tcpServer = new QTcpServer(this);
+    if (!m_tcpServer->listen(QHostAddress::LocalHost, aPort)) {
+        if (aError)
+            *aError = m_tcpServer->errorString();
+        qWarning() << "Live stream: cannot listen on port" << aPort << "-" << m_tcpServer->errorString();
+        delete m_tcpServer;
+        m_tcpServer = nullptr;
+        return false;
+    }
+    m_server = new QWebSocketServer(QString::fromLatin1(StreamConstants::kServerName),
+                                    QWebSocketServer::NonSecureMode, this);
+    connect(m_server, &QWebSocketServer::originAuthenticationRequired, this, &StreamServer::checkOrigin,
+            Qt::DirectConnection);
+    connect(m_server, &QWebSocketServer::newConnection, this, &StreamServer::acceptConnections);
+    connect(m_tcpServer, &QTcpServer::newConnection, this, &StreamServer::upgradeConnections);
+
+    m_sequence = 0;
+    m_sentThisSecond = 0;
+    m_messagesPerSecond = 0;
+    m_droppedByGoneClients = 0;
+    m_droppedBeforeHandOver = 0;
+    if (!m_statisticsTimer) {
+        m_statisticsTimer = new QTimer(this);
+        connect(m_statisticsTimer, &QTimer::timeout, this, &StreamServer::reportStatistics);
+    }
+    m_statisticsTimer->start(StreamConstants::kStatisticsIntervalMs);
+    qInfo() << "Live stream: listening on" << QStringLiteral("ws://127.0.0.1:%1").arg(aPort);
+    reportStatistics();
+    return true;
+}
+
+void StreamServer::stop()
+{
+    if (m_statisticsTimer)
+        m_statisticsTimer->stop();
+    std::map<QWebSocket*, Client> clients;
+    clients.swap(m_clients);
+    for (auto& [socket, client] : clients) {
+        socket->disconnect(this);
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway);
+        delete socket;
+    }
+    if (m_tcpServer) {
+        // Clients first: connections still in their handshake belong to the servers.
+        delete m_server;
+        m_server = nullptr;
+        delete m_tcpServer;
+        m_tcpServer = nullptr;
+        qInfo() << "Live stream: stopped";
+        emit statisticsChanged(0, 0, 0);
+    }
+}
+
+bool StreamServer::isListening() const
+{
+    return m_tcpServer && m_tcpServer->isListening();
+}
+
+void StreamServer::setChannels(const QStringList& aNames, const QStringList& aUnits)
+{
+    m_channelsJson = StreamMessage::channelsJson(aNames, aUnits);
+}
+
+void StreamServer::publish(const QList<DeviceStreamData>& aSamples)
+{
+    if (!m_server || aSamples.isEmpty())
+        return;
+    const QByteArray message = StreamMessage::build(++m_sequence, m_channelsJson, aSamples);
+    for (auto& [socket, client] : m_clients) {
+        client.backlog.push(message);
+        pump(client);
+    }
+}
+
+void StreamServer::countDroppedBeforeHandOver(int aMessages)
+{
+    m_droppedBeforeHandOver += quint64(aMessages);
+}
+
+void StreamServer::upgradeConnections()
+{
+    // A small send buffer in the kernel keeps what a slow client has not read in our backlog,
+    // where it is dropped by whole messages, instead of megabytes of stale stream on the wire.
+    while (QTcpSocket* socket = m_tcpServer->nextPendingConnection()) {
+        socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, StreamConstants::kSocketSendBufferBytes);
+        m_server->handleConnection(socket);
+    }
+}
+
+void StreamServer::acceptConnections()
+{
+    while (QWebSocket* socket = m_server->nextPendingConnection()) {
+        m_clients.emplace(socket, Client{socket, ClientBacklog(StreamConstants::kMaxQueuedMessages,
+                                                               StreamConstants::kMaxBytesInFlight)});
+        connect(socket, &QWebSocket::bytesWritten, this, [this, socket] {
+            if (auto it = m_clients.find(socket); it != m_clients.end())
+                pump(it->second);
+        });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] { removeClient(socket); });
+        qInfo() << "Live stream: client connected from" << socket->peerAddress().toString() << socket->peerPort();
+        reportStatistics();
+    }
+}
+
+void StreamServer::checkOrigin(QWebSocketCorsAuthenticator* aAuthenticator)
+{
+    const bool allowed = isLocalOrigin(aAuthenticator->origin());
+    aAuthenticator->setAllowed(allowed);
+    if (!allowed)
+        qWarning() << "Live stream: refused a client from origin" << aAuthenticator->origin();
+}
+
+void StreamServer::pump(Client& aClient)
+{
+    // Text frames are written to the socket whole, so the wire never carries part of one.
+    const QList<QByteArray> sendable = aClient.backlog.takeSendable(aClient.socket->bytesToWrite());
+    for (const QByteArray& message : sendable)
+        aClient.socket->sendTextMessage(QString::fromUtf8(message));
+    m_sentThisSecond += int(sendable.size());
+}
+
+void StreamServer::removeClient(QWebSocket* aSocket)
+{
+    auto it = m_clients.find(aSocket);
+    if (it == m_clients.end())
+        return;
+    m_droppedByGoneClients += it->second.backlog.dropped();
+    m_clients.erase(it);
+    aSocket->deleteLater();
+    qInfo() << "Live stream: client disconnected";
+    reportStatistics();
+}
+
+void StreamServer::reportStatistics()
+{
+    quint64 dropped = m_droppedByGoneClients + m_droppedBeforeHandOver;
+    for (const auto& [socket, client] : m_clients)
+        dropped += client.backlog.dropped();
+    // Also called between ticks (a client came or went); only a tick closes the second.
+    if (sender() == m_statisticsTimer) {
+        m_messagesPerSecond = m_sentThisSecond;
+        m_sentThisSecond = 0;
+    }
+    emit statisticsChanged(int(m_clients.size()), m_messagesPerSecond, dropped);
+}

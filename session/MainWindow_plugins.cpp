@@ -1,0 +1,39 @@
+// The controller's plug-in part: loading at start, the sample feed and QML registration.
+#include "session/MainWindow.h"
+
+#include "plugins/PluginManager.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QQmlEngine>
+
+namespace {
+constexpr char kPluginFolderName[] = "plugins_NOX";
+} // namespace
+
+void MainWindow::loadPlugins()
+{
+    m_pluginManager = new PluginManager(this);
+    m_pluginManager->loadPlugins(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                 + QLatin1String(kPluginFolderName));
+}
+
+void MainWindow::connectPluginFeed()
+{
+    connect(this, &MainWindow::newValueReceived, m_pluginManager, &PluginManager::sendMessageToPlugin);
+}
+
+void MainWindow::registerPluginObjects()
+{
+    m_pluginManager->registerPluginObjects(m_qmlEngine);
+}
+
+QStringList MainWindow::pluginNames() const
+{
+    return m_pluginManager->pluginNames();
+}
+
+QString MainWindow::entryComponentByName(const QString& aPluginName) const
+{
+    return m_pluginManager->entryComponentByName(aPluginName);
+}

@@ -1,0 +1,40 @@
+// A test plug-in that counts the samples it receives. Its name and entry page come from the
+// build (TEST_PLUGIN_NAME, TEST_PLUGIN_ENTRY), so one source makes several plug-ins.
+#include "plugins/NoxPluginInterface.h"
+
+#include <QObject>
+
+class SampleCounter : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int received MEMBER m_received)
+    Q_PROPERTY(double lastTime MEMBER m_lastTime)
+
+public slots:
+    void onMessageReceived(const DeviceStreamData& aMessage)
+    {
+        ++m_received;
+        m_lastTime = aMessage.timeOfMeasurement;
+    }
+
+private:
+    int m_received = 0;
+    double m_lastTime = 0.0;
+};
+
+class CountingPlugin : public QObject, public NoxPluginInterface
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID NoxPluginInterface_iid)
+    Q_INTERFACES(NoxPluginInterface)
+
+public:
+    QString pluginName() const override { return QStringLiteral(TEST_PLUGIN_NAME); }
+    QObject* pluginObject() override { return &m_counter; }
+    QString entryComponent() const override { return QStringLiteral(TEST_PLUGIN_ENTRY); }
+
+private:
+    SampleCounter m_counter;
+};
+
+#include "CountingPlugin.moc"
