@@ -101,8 +101,15 @@ Rectangle {
         contentHeight: Math.max(height, content.implicitHeight)
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar { policy: content.implicitHeight > scroller.height ? ScrollBar.AsNeeded
-                                                                                           : ScrollBar.AlwaysOff }
+        // The status table lies below the fold of a small window: a new table is brought into view.
+        onContentHeightChanged: {
+            const bottom = Math.max(0, contentHeight - height)
+            contentY = statusGroup.rows.length > 0 ? bottom : Math.min(contentY, bottom)
+        }
+        ScrollBar.vertical: ScrollBar {
+            objectName: "calibrationScrollBar"
+            policy: content.implicitHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
 
         Column {
             id: content

@@ -69,5 +69,10 @@ int main(int argc, char* argv[])
         settings.setUi_themeIndex(theme);
         ok &= save(harness.window(), out.filePath(QStringLiteral("calibration_status_%1.png").arg(themes[theme])));
     }
+    QMetaObject::invokeMethod(page, "showResult", Q_ARG(QVariant, QStringLiteral("UPLOAD CALIBRATION")),
+                              Q_ARG(QVariant, QStringLiteral("Calibration uploaded and verified by read-back (temporary - "
+                                                             "RAM only).\nVerify your measurements, then use SAVE TO "
+                                                             "DEVICE FLASH\nto make it permanent.")));
+    ok &= save(harness.window(), out.filePath(QStringLiteral("calibration_result_light.png")));
     return ok ? 0 : 1;
 }
