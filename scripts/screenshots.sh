@@ -13,7 +13,7 @@ out="$(cd "$out" && pwd)"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$build" --target ui_screenshots page_screenshots plugin_page_screenshots -j "${JOBS:-$(nproc)}"
+cmake --build "$build" --target ui_screenshots page_screenshots plugin_page_screenshots calibration_screenshots -j "${JOBS:-$(nproc)}"
 
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
@@ -30,4 +30,8 @@ HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/.config" \
 HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/.config" \
     QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
     "$build/tests/plugins/plugin_page_screenshots" "$out"
+# The calibration page locked and unlocked, with a status table and a result dialog.
+HOME="$home" XDG_RUNTIME_DIR="$home/run" XDG_CONFIG_HOME="$home/.config" \
+    QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software \
+    "$build/tests/calibration/calibration_screenshots" "$out"
 echo "screenshots: $out"

@@ -170,6 +170,7 @@ void MainWindow::makeConnections()
     connect(m_pauseTimer, &QTimer::timeout, this, &MainWindow::pause_timer_timeout);
     connect(m_loadTimer, &QTimer::timeout, this, &MainWindow::load_timer_timeout);
     connect(m_drainTimer, &QTimer::timeout, this, &MainWindow::drainStep);
+    makeCalibrationConnections();
 }
 
 void MainWindow::sendCommand(const QByteArray& frame)
@@ -820,8 +821,6 @@ void MainWindow::processConfigurationData(const QByteArray& block)
         return;
     }
 
-    emit toggleWidgetInteraction(true, QString());
-
     if (m_readBackMode) {
         m_tareOffsets = ConfigurationMapping::tareOffsets(*m_currentSlots);
         setFrequency(kIdleRateHz);
@@ -845,6 +844,9 @@ void MainWindow::processConfigurationData(const QByteArray& block)
     emit configurationProcessingCompleted();
     sendCommand(Protocol::frameMEAS());
     sendCommand(Protocol::frameSTART());
+    // Released last: the page shown may start its backend at once, and its commands must
+    // follow the queue reset and the idle stream's start above.
+    emit toggleWidgetInteraction(true, QString());
 }
 
 void MainWindow::rejectBlock(const QString& reason)

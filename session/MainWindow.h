@@ -321,4 +321,58 @@ private:
     void registerPluginObjects();
 
     PluginManager* m_pluginManager = nullptr;
+    // --- calibration table, calibration runs, device status (MainWindow_calibration.cpp) ----
+public slots:
+    void on_download_calibration_pushButton_clicked();
+    void uploadCalibrationFromFile(QString filePath);
+    void saveCalibrationToFlash();
+    void onADCOffsetCalibrationRequest(int aChannelIndex, int aVoltageRangeIndex);
+    void onADCGainCalibrationRequest(int aChannelIndex, int aVoltageRangeIndex);
+    void onCurrentSourceCalibrationRequest(int aChannelIndex);
+    void calibration_timer_timeout();
+
+public:
+    void queryDeviceStatus();
+    // 0 idle, 1 backing up before an upload, 2 verifying an upload by read-back.
+    int calibrationFlowState() const { return m_calibrationFlowState; }
+    // Writes a downloaded table as a backup file; its path, or empty when it was not written.
+    QString writeCalibrationBackupFile(const QByteArray& data);
+
+signals:
+    // A download asked for by the user ended: the file written, or why not.
+    void calibrationDownloadFinished(bool success, QString title, QString message);
+
+private slots:
+    void onCalibrationDataReceived(QByteArray aData);
+    void onCalibrationDownloadTimeout();
+    void onDeviceStatusDumpReceived(QByteArray aFrame);
+    void onDeviceStatusDumpTimeout();
+
+private:
+    enum class StatusQueryPurpose { None, Show, ConfirmSave };
+
+    void makeCalibrationConnections();
+    void saveCalibrationToFile(QByteArray data);
+    bool writeCalibrationBackupFileAt(const QString& path, const QByteArray& data, const QDateTime& when);
+    QString calibrationRefusal(bool checkFirmware) const;
+    bool isCalibrationOperationRunning() const;
+    void requestCalibrationRun(int aChannelIndex, int aRangeIndex, quint8 aKind);
+    void startCalibrationTableDownload(bool prepareDevice);
+    void failCalibrationFlow(const QString& message);
+    void startCalibrationSendCheck(bool isSave);
+    void calibrationSendCheck();
+    void finishCalibrationSave(bool success, const QString& message);
+    void startStatusQuery(StatusQueryPurpose purpose);
+    void finishStatusQuery(const QByteArray& frame);
+
+    QTimer* m_calibrationSendTimer = nullptr;
+    int m_calibrationFlowState = 0;
+    int m_calibrationDownloadAttempt = 0;
+    bool m_calibrationPendingSave = false;
+    int m_calibrationSendPolls = 0;
+    QByteArray m_calibrationUploadBlock;
+    QByteArray m_calibrationExpectedReadBack;
+    bool m_calibrationPlainDownload = false;    // a download asked for by the user is running
+    bool m_calibrationSaveRunning = false;
+    StatusQueryPurpose m_statusQueryPurpose = StatusQueryPurpose::None;
 };

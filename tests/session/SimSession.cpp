@@ -11,10 +11,10 @@ SimSession::~SimSession()
         m_sim->stop();
 }
 
-bool SimSession::start()
+bool SimSession::start(DeviceSimulator::Options options)
 {
-    DeviceSimulator::Options options;
-    options.linkPath = m_dir.filePath(QStringLiteral("ttyKORVEX0"));
+    if (options.linkPath.isEmpty())
+        options.linkPath = m_dir.filePath(QStringLiteral("ttyKORVEX0"));
     m_sim = std::make_unique<DeviceSimulator>(options);
     if (!m_sim->start())
         return false;

@@ -16,7 +16,8 @@ public:
     SimSession();
     ~SimSession();
 
-    bool start();   // the simulator and then the controller
+    // The simulator and then the controller; an empty link path gets one in a private folder.
+    bool start(DeviceSimulator::Options options = {});
     DeviceSimulator& sim() { return *m_sim; }
     MainWindow& window() { return *m_window; }
 
