@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -20,8 +21,15 @@ struct Run
 {
     qint64 rows = -1;
     qint64 ms = 0;
+    qint64 readMs = 0;   // until the worker handed the series over
+    qint64 cpuMs = 0;    // processor time of all threads; the wall time on a busy machine is longer
     QString error;
 };
+
+qint64 processCpuMs()
+{
+    return qint64(std::clock()) * 1000 / CLOCKS_PER_SEC;
+}
 
 Run openOnce(const QString& aPath)
 {
@@ -33,13 +41,16 @@ Run openOnce(const QString& aPath)
     Run run;
     QEventLoop loop;
     QElapsedTimer clock;
+    qint64 cpuStart = 0;
     QObject::connect(&loader, &RecordingLoader::loadFinished, &loop, [&] {
+        run.readMs = clock.elapsed();
         const RecordingData data = loader.takeData();
         plot.showRecording(data, {QStringLiteral("Channel 1"), QStringLiteral("Channel 2"),
                                   QStringLiteral("Channel 3"), QStringLiteral("Channel 4")});
         plot.setGraphVisibility(true, true, true, true, false);
         plot.renderImage();
         run.ms = clock.elapsed();
+        run.cpuMs = processCpuMs() - cpuStart;
         run.rows = data.rows;
         loop.quit();
     });
@@ -47,6 +58,7 @@ Run openOnce(const QString& aPath)
         run.error = message;
         loop.quit();
     });
+    cpuStart = processCpuMs();
     clock.start();
     loader.start({aPath}, {true, true, true, true});
     loop.exec();
@@ -78,7 +90,8 @@ int main(int argc, char* argv[])
         }
         rows = run.rows;
         times << run.ms;
-        std::printf("run %d: %lld ms\n", i + 1, run.ms);
+        std::printf("run %d: %lld ms (read %lld ms, processor time %lld ms)\n", i + 1, run.ms, run.readMs,
+                    run.cpuMs);
     }
     std::sort(times.begin(), times.end());
     std::printf("rows=%lld ms=%lld\n", rows, times.at(times.size() / 2));

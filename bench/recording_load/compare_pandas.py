@@ -1,8 +1,8 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Makes a full recording part (51.1 MB, the size at which the recorder starts the next part)
 and opens it with bench_recording_load and with pandas, in the same run and on the same core.
 
-    python3 bench/recording_load/compare_pandas.py BUILD_DIR [--runs N] [--file PATH] [--core C]
+    /usr/bin/python3 bench/recording_load/compare_pandas.py BUILD_DIR [--runs N] [--file PATH] [--core C]
 
 Build the benchmark in Release first (a build directory of its own), for example
     cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -50,10 +50,11 @@ def make_recording(path):
 def run_pandas(path):
     import pandas as pd
     begin = time.perf_counter()
+    cpu = time.process_time()
     frame = pd.read_csv(path, sep=";", skiprows=5, header=None)
     times = pd.to_datetime(frame[0], format="%Y-%m-%dT%H:%M:%S.%f")
     elapsed = (time.perf_counter() - begin) * 1000.0
-    return len(times), elapsed
+    return len(times), elapsed, (time.process_time() - cpu) * 1000.0
 
 
 def main():
@@ -86,9 +87,9 @@ def main():
 
     pandas_times = []
     for _ in range(args.runs):
-        pandas_rows, ms = run_pandas(path)
+        pandas_rows, ms, cpu_ms = run_pandas(path)
         pandas_times.append(ms)
-        print("pandas run: %.0f ms" % ms)
+        print("pandas run: %.0f ms (processor time %.0f ms)" % (ms, cpu_ms))
     pandas_ms = statistics.median(pandas_times)
     print("pandas rows=%d ms=%.0f" % (pandas_rows, pandas_ms))
     print("bench_recording_load rows=%s ms=%.0f (%.1fx faster than pandas, one core)"
