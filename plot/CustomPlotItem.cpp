@@ -1,11 +1,12 @@
 #include "plot/CustomPlotItem.h"
 
+#include "plot/RecordingFileReader.h"
 #include "session/DeviceStreamData.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHoverEvent>
 #include <QLocale>
@@ -13,7 +14,6 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QQuickWindow>
-#include <QTextStream>
 #include <QTimer>
 #include <QUrl>
 #include <QtMath>
@@ -120,7 +120,6 @@ struct CustomPlotItem::Private
     ZoomAxis zoomAxis = ZoomAxis::XY;
     QStringList signalNames;
     QElapsedTimer autoScaleClock;
-    QFile csvFile;
     // Something changed since the last drawing.
     bool dirty = true;
 
@@ -753,55 +752,30 @@ void CustomPlotItem::processCSVFile(const QString &aCSVFilePath, const QString &
                                     const QString &ch3Name, const QString &ch4Name, bool isCh1Selected,
                                     bool isCh2Selected, bool isCh3Selected, bool isCh4Selected)
 {
-    QCustomPlot *plot = d->chart.get();
-    if (!plot || aCSVFilePath.isEmpty() || d->csvFile.isOpen())
+    if (!d->chart || aCSVFilePath.isEmpty())
         return;
-    d->csvFile.setFileName(aCSVFilePath);
-    if (!d->csvFile.open(QIODevice::ReadOnly | QIODevice::Text))
+    // A file that cannot be read, or is no recording, leaves the plot as it was.
+    RecordingFileReader::Result result = RecordingFileReader::readFiles(
+        {aCSVFilePath}, {isCh1Selected, isCh2Selected, isCh3Selected, isCh4Selected});
+    if (result.outcome != RecordingFileReader::Outcome::Loaded) {
+        qWarning() << "postProcessing:" << result.error;
         return;
-
-    // Recordings carry numbers in the number format of the machine that wrote them.
-    const QLocale locale = QLocale::system();
-    clearPreviousData();
-
-    constexpr int headerLines = 5;
-    constexpr int channels = 4;
-    constexpr int firstValueField = 2;
-    const std::array<bool, channels> selected{isCh1Selected, isCh2Selected, isCh3Selected, isCh4Selected};
-    std::array<QList<double>, channels> keys;
-    std::array<QList<double>, channels> values;
-
-    QTextStream in(&d->csvFile);
-    for (int i = 0; i < headerLines && !in.atEnd(); ++i)
-        in.readLine();
-    while (!in.atEnd()) {
-        const QString line = in.readLine();
-        const QStringList fields = line.split(QLatin1Char(';'), Qt::KeepEmptyParts);
-        const QDateTime time = QDateTime::fromString(fields.at(0), Qt::ISODateWithMs);
-        // A line without a time (a stray blank line, a header pushed down by a
-        // multi-line note) is not a sample; plotting it at the epoch would
-        // stretch the time axis over decades.
-        if (!time.isValid())
-            continue;
-        const double x = time.toMSecsSinceEpoch() / 1000.0;
-        for (int n = 0; n < channels; ++n) {
-            if (!selected.at(n))
-                continue;
-            const int field = firstValueField + n;
-            bool ok = false;
-            const double value = field < fields.size() ? locale.toDouble(fields.at(field), &ok) : 0.0;
-            keys[n].append(x);
-            values[n].append(ok ? value : 0.0);
-        }
     }
-    d->csvFile.close();
+    showRecording(result.data, {ch1Name, ch2Name, ch3Name, ch4Name});
+}
 
-    for (int n = 0; n < std::min(plot->graphCount(), channels); ++n)
-        if (!keys.at(n).isEmpty())
-            plot->graph(n)->addData(keys.at(n), values.at(n));
-    const std::array<QString, PlotLimits::maxLegendGraphs> names{ch1Name, ch2Name, ch3Name, ch4Name, QString()};
+void CustomPlotItem::showRecording(const RecordingData &aData, const QStringList &aChannelNames)
+{
+    QCustomPlot *plot = d->chart.get();
+    if (!plot)
+        return;
+    clearPreviousData();
+    const int channels = std::min(plot->graphCount(), RecordingFormat::channelCount);
+    for (int n = 0; n < channels; ++n)
+        plot->graph(n)->setData(aData.keys.at(n), aData.values.at(n), aData.sorted);
     for (int i = 0; i < std::min(plot->graphCount(), PlotLimits::maxLegendGraphs); ++i)
-        plot->graph(i)->setName(names.at(i));
+        plot->graph(i)->setName(i < aChannelNames.size() && i < RecordingFormat::channelCount ? aChannelNames.at(i)
+                                                                                              : QString());
     plot->rescaleAxes();
     requestRepaint();
 }

@@ -11,6 +11,7 @@
 
 class QCustomPlot;
 struct DeviceStreamData;
+struct RecordingData;
 
 // Chart element of the pages: an off-screen QCustomPlot painted into the QML scene.
 // One class serves the live channel plots ("ch1".."ch4"), the live plot of all four
@@ -91,6 +92,10 @@ public:
                                     const QString &ch2Name, const QString &ch3Name,
                                     const QString &ch4Name, bool isCh1Selected, bool isCh2Selected,
                                     bool isCh3Selected, bool isCh4Selected);
+
+    // Puts a finished recording into graphs 1 to 4 in one step (replacing what they held),
+    // names them, rescales all axes to the data and redraws.
+    void showRecording(const RecordingData &aData, const QStringList &aChannelNames);
 
     // Draws the chart at the item's size now (normally done once per frame, only while
     // visible) and returns the picture paint() shows.

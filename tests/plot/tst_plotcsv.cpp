@@ -12,6 +12,7 @@
 
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <memory>
 
 #ifndef PLOT_CSV_TEST_LOCALE
@@ -89,15 +90,16 @@ void TestPlotCsv::readsRecordedFile_data()
     QTest::newRow("saved channels selected")
         << "bench test" << twoRows << QList<bool>{true, false, true, false}
         << QList<QList<double>>{{12.3456, 12.3461}, {}, {0.0012, 0.0013}, {}};
-    QTest::newRow("unsaved channel selected reads 0")
+    // An empty or missing field is no measurement: a point at 0 would draw a drop to zero.
+    QTest::newRow("unsaved channel selected gets no points")
         << "bench test" << twoRows << QList<bool>{false, true, false, false}
-        << QList<QList<double>>{{}, {0.0, 0.0}, {}, {}};
+        << QList<QList<double>>{{}, {}, {}, {}};
     QTest::newRow("one data row")
         << "x" << QStringList{"2026-07-21T16:50:14.125;0{d}000;-1{d}5;2{d}25;3;4{d}125"}
         << QList<bool>{true, true, true, true} << QList<QList<double>>{{-1.5}, {2.25}, {3.0}, {4.125}};
-    QTest::newRow("short row gives 0")
+    QTest::newRow("short row: missing field gets no point")
         << "x" << QStringList{"2026-07-21T16:50:14.125;0{d}000;7{d}5"} << QList<bool>{true, false, false, true}
-        << QList<QList<double>>{{7.5}, {}, {}, {0.0}};
+        << QList<QList<double>>{{7.5}, {}, {}, {}};
     // A note with a line break pushes the column header down by one line; that line
     // is then read as a row and must not become a sample.
     QTest::newRow("two-line note")
@@ -131,7 +133,9 @@ void TestPlotCsv::readsRecordedFile()
             QCOMPARE(plot->graph(n)->data()->constBegin()->key, keyOf("2026-07-21T16:50:14.125"));
     }
     QVERIFY(plot->graph(4)->name().isEmpty());
-    // The view is rescaled onto the file's samples.
+    // The view is rescaled onto the file's samples, when there are any.
+    if (std::all_of(expected.begin(), expected.end(), [](const QList<double> &values) { return values.isEmpty(); }))
+        return;
     const double firstKey = keyOf("2026-07-21T16:50:14.125");
     QVERIFY(plot->xAxis->range().contains(firstKey));
     QVERIFY(qAbs(plot->xAxis->range().center() - firstKey) < 1.0);

@@ -1,0 +1,352 @@
+// The post-processing page in the program's main window: a recording arrives through the
+// window's two signals, is read on a worker thread and lands in the plot; the strip, the
+// rubber band, cancel and the notes on what could not be read.
+#include "ui/UiHarness.h"
+
+#include "plot/CustomPlotItem.h"
+#include "viewmodels/PostProcessingVM.h"
+
+#include <QFile>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <qcustomplot.h>
+
+namespace {
+
+const QByteArray kHeader = "\xEF\xBB\xBFSave time: 21.07.2026 16.50.14\nNotes: bench\n\n"
+                           "Time;Sample;Load [kN];Temp [C];Ch3 [V];Ch4 [mA]\n\n";
+const QStringList kNames{"Load [kN]", "Temp [C]", "Ch3 [V]", "Ch4 [mA]"};
+// Rows of the large file: enough for the worker to be busy for a good while.
+constexpr int kLargeRows = 400000;
+
+bool writeFile(const QString& aPath, const QByteArray& aBytes)
+{
+    QFile file(aPath);
+    return file.open(QIODevice::WriteOnly) && file.write(aBytes) == aBytes.size();
+}
+
+// aCount rows, one a millisecond from aFirstSecond on, channel n holding n + i/1000.
+QByteArray rows(int aCount, int aFirstSecond = 14)
+{
+    QByteArray text;
+    text.reserve(qsizetype(aCount) * 64);
+    for (int i = 0; i < aCount; ++i) {
+        const int ms = aFirstSecond * 1000 + i;
+        char line[96];
+        const int length = std::snprintf(line, sizeof line,
+                                         "2026-07-21T16:%02d:%02d.%03d;%d.%03d;%d.%03d;%d.%03d;%d.%03d;%d.%03d\n",
+                                         50 + ms / 60000, ms / 1000 % 60, ms % 1000, i / 1000, i % 1000, 1 + i / 1000,
+                                         i % 1000, 2 + i / 1000, i % 1000, 3 + i / 1000, i % 1000, 4 + i / 1000,
+                                         i % 1000);
+        text.append(line, length);
+    }
+    return text;
+}
+
+} // namespace
+
+class TestPostProcessingPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void oneRowIsOnePointPerSelectedChannel_data();
+    void oneRowIsOnePointPerSelectedChannel();
+    void clearEmptiesPlotAndSelector();
+    void rubberBandEndingBelowThePlot();
+    void cutRowsAndEmptyFieldsAreSkippedAndCounted();
+    void fileThatIsNoRecordingKeepsThePlot();
+    void cancelDuringALongReadKeepsThePlot();
+    void windowKeepsRunningWhileALargeFileIsRead();
+    void splitRecordingOpensAllParts_data();
+    void splitRecordingOpensAllParts();
+
+private:
+    // Sends the window's two signals as the channel dialog's OK does, and waits for the data.
+    bool open(const QString& aPath, const QList<bool>& aSelected, bool aWaitForData = true);
+    void sendFile(const QString& aPath, const QList<bool>& aSelected);
+    int points(int aGraph) const { return m_plot->customPlot()->graph(aGraph)->data()->size(); }
+    QStringList selectorItems() const;
+
+    std::unique_ptr<UiHarness> m_ui;
+    QQuickItem* m_page = nullptr;
+    CustomPlotItem* m_plot = nullptr;
+    PostProcessingVM* m_vm = nullptr;
+    QTemporaryDir m_dir;
+    QString m_small;
+    QString m_large;
+};
+
+void TestPostProcessingPage::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_small = m_dir.filePath(QStringLiteral("small.csv"));
+    QVERIFY(writeFile(m_small, kHeader + rows(3)));
+    m_large = m_dir.filePath(QStringLiteral("large.csv"));
+    QVERIFY(writeFile(m_large, kHeader + rows(kLargeRows)));
+
+    m_ui = std::make_unique<UiHarness>();
+    QVERIFY(m_ui->start());
+    QVERIFY(QMetaObject::invokeMethod(m_ui->window(), "navigateToPage",
+                                      Q_ARG(QVariant, QStringLiteral("postProcessing.qml"))));
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("postProcessing.qml"));
+    m_page = m_ui->item(QStringLiteral("postProcessing.qml"));
+    m_plot = qobject_cast<CustomPlotItem*>(m_ui->item(QStringLiteral("postProcessingPlot")));
+    QVERIFY(m_page && m_plot);
+    m_vm = qvariant_cast<PostProcessingVM*>(m_page->property("viewModel"));
+    QVERIFY(m_vm);
+}
+
+void TestPostProcessingPage::init()
+{
+    QTRY_VERIFY(!m_vm->isLoading());
+    QVERIFY(m_ui->click(QStringLiteral("clearButton")));
+    QTRY_VERIFY(!m_plot->checkIfDataExistsInGraph());
+}
+
+void TestPostProcessingPage::cleanupTestCase()
+{
+    m_ui.reset();
+}
+
+void TestPostProcessingPage::sendFile(const QString& aPath, const QList<bool>& aSelected)
+{
+    QVERIFY(QMetaObject::invokeMethod(
+        m_ui->window(), "csvFileReadyToBeProcessed", Q_ARG(QString, aPath), Q_ARG(QString, kNames[0]),
+        Q_ARG(QString, kNames[1]), Q_ARG(QString, kNames[2]), Q_ARG(QString, kNames[3]), Q_ARG(bool, aSelected[0]),
+        Q_ARG(bool, aSelected[1]), Q_ARG(bool, aSelected[2]), Q_ARG(bool, aSelected[3])));
+    QVERIFY(QMetaObject::invokeMethod(m_ui->window(), "notifyPostProcessingAboutSelectedChannels",
+                                      Q_ARG(bool, aSelected[0]), Q_ARG(bool, aSelected[1]),
+                                      Q_ARG(bool, aSelected[2]), Q_ARG(bool, aSelected[3]), Q_ARG(bool, false)));
+}
+
+bool TestPostProcessingPage::open(const QString& aPath, const QList<bool>& aSelected, bool aWaitForData)
+{
+    QSignalSpy shown(m_vm, &PostProcessingVM::recordingShown);
+    sendFile(aPath, aSelected);
+    if (!aWaitForData)
+        return QTest::qWaitFor([&] { return !m_vm->isLoading(); }, 30000);
+    return shown.wait(30000) || shown.count() > 0;
+}
+
+QStringList TestPostProcessingPage::selectorItems() const
+{
+    QObject* selector = m_ui->find(QStringLiteral("signalSelector"));
+    QStringList items;
+    const int count = selector->property("count").toInt();
+    for (int i = 0; i < count; ++i) {
+        QString text;
+        QMetaObject::invokeMethod(selector, "textAt", Q_RETURN_ARG(QString, text), Q_ARG(int, i));
+        items << text;
+    }
+    return items;
+}
+
+void TestPostProcessingPage::oneRowIsOnePointPerSelectedChannel_data()
+{
+    QTest::addColumn<QList<bool>>("selected");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("two channels") << QList<bool>{true, false, true, false}
+                                  << QStringList{kNames[0], kNames[2], "All Signals"};
+    QTest::newRow("one channel") << QList<bool>{false, false, false, true} << QStringList{kNames[3]};
+}
+
+void TestPostProcessingPage::oneRowIsOnePointPerSelectedChannel()
+{
+    QFETCH(QList<bool>, selected);
+    QFETCH(QStringList, names);
+    const QString path = m_dir.filePath(QStringLiteral("one.csv"));
+    QVERIFY(writeFile(path, kHeader + rows(1)));
+    QVERIFY(open(path, selected));
+
+    for (int n = 0; n < 4; ++n) {
+        QCOMPARE(points(n), selected[n] ? 1 : 0);
+        QCOMPARE(m_plot->customPlot()->graph(n)->visible(), selected[n]);
+    }
+    QCOMPARE(points(4), 0);
+    QVERIFY(m_plot->customPlot()->legend->visible());
+    QCOMPARE(selectorItems(), names);
+    QCOMPARE(m_ui->find(QStringLiteral("signalSelector"))->property("currentIndex").toInt(), -1);
+    QVERIFY(!m_ui->item(QStringLiteral("loadingPanel"))->isVisible());
+    QVERIFY(!m_ui->item(QStringLiteral("loadNote"))->isVisible());
+}
+
+void TestPostProcessingPage::clearEmptiesPlotAndSelector()
+{
+    QVERIFY(open(m_small, {true, true, false, false}));
+    QObject* selector = m_ui->find(QStringLiteral("signalSelector"));
+    selector->setProperty("currentIndex", 2);
+    QVERIFY(QMetaObject::invokeMethod(selector, "activated", Q_ARG(int, 2)));
+    QCOMPARE(m_ui->find(QStringLiteral("maxField"))->property("text").toString(), QLocale().toString(2.002, 'g', 6));
+    QCOMPARE(m_ui->find(QStringLiteral("minField"))->property("text").toString(), QStringLiteral("1"));
+
+    QVERIFY(m_ui->click(QStringLiteral("clearButton")));
+    QTRY_VERIFY(!m_plot->checkIfDataExistsInGraph());
+    QVERIFY(selectorItems().isEmpty());
+    QVERIFY(!m_plot->customPlot()->legend->visible());
+    QCOMPARE(m_ui->find(QStringLiteral("maxField"))->property("text").toString(), QStringLiteral("0"));
+    QCOMPARE(m_ui->find(QStringLiteral("minField"))->property("text").toString(), QStringLiteral("0"));
+}
+
+void TestPostProcessingPage::rubberBandEndingBelowThePlot()
+{
+    QVERIFY(open(m_small, {true, true, true, true}));
+    QQuickItem* container = m_ui->item(QStringLiteral("plotContainer"));
+    QQuickItem* band = m_ui->item(QStringLiteral("rubberBand"));
+    QCustomPlot* chart = m_plot->customPlot();
+    const double containerHeight = container->height();
+    const QPointF start(qRound(container->width() * 0.3), qRound(containerHeight * 0.4));
+    // The band may reach only the bottom of the plot, not the strip below it.
+    const double expectedLower = chart->yAxis->pixelToCoord(containerHeight);
+    const double expectedUpper = chart->yAxis->pixelToCoord(start.y());
+    const double expectedLeft = chart->xAxis->pixelToCoord(start.x());
+
+    QWindow* window = m_ui->window();
+    const QPoint pressAt = container->mapToScene(start).toPoint();
+    const QPoint endAt = container->mapToScene(QPointF(container->width() * 0.6, containerHeight + 30)).toPoint();
+    QTest::mousePress(window, Qt::RightButton, {}, pressAt);
+    QTest::mouseMove(window, (pressAt + endAt) / 2);
+    QTest::mouseMove(window, endAt);
+    QTRY_VERIFY(band->isVisible());
+    QCOMPARE(band->height(), containerHeight - (pressAt.y() - container->mapToScene(QPointF(0, 0)).y()));
+    QTest::mouseRelease(window, Qt::RightButton, {}, endAt);
+    QTRY_VERIFY(!band->isVisible());
+
+    QVERIFY(qAbs(chart->yAxis->range().lower - expectedLower) < 1e-6 * qMax(1.0, qAbs(expectedLower)) + 1e-3);
+    QVERIFY(qAbs(chart->yAxis->range().upper - expectedUpper) < 1e-6 * qMax(1.0, qAbs(expectedUpper)) + 1e-3);
+    QVERIFY(qAbs(chart->xAxis->range().lower - expectedLeft) < 1e-3);
+}
+
+void TestPostProcessingPage::cutRowsAndEmptyFieldsAreSkippedAndCounted()
+{
+    const QString path = m_dir.filePath(QStringLiteral("cut.csv"));
+    QVERIFY(writeFile(path, kHeader
+                                + "2026-07-21T16:50:14.000;0.000;1.5;;2.5;\n"
+                                  "2026-07-21T16:50:14.001;0.001;;;2.6;\n"
+                                  "2026-07-21T16:50:14.002;0.002;1.7;;2.7;\n"
+                                  "2026-07-21T16:50:1"));
+    QVERIFY(open(path, {true, false, true, false}));
+    QCOMPARE(points(0), 2);
+    QCOMPARE(points(2), 3);
+    for (auto it = m_plot->customPlot()->graph(0)->data()->constBegin();
+         it != m_plot->customPlot()->graph(0)->data()->constEnd(); ++it)
+        QVERIFY(it->value != 0.0);
+    QQuickItem* note = m_ui->item(QStringLiteral("loadNote"));
+    QTRY_VERIFY(note->isVisible());
+    QVERIFY(!m_vm->isLoadMessageWarning());
+    const QString text = m_ui->find(QStringLiteral("loadNoteText"))->property("text").toString();
+    QVERIFY2(text.contains(QStringLiteral("1 row")) && text.contains(QStringLiteral("1 value")), qPrintable(text));
+    QVERIFY(m_ui->click(QStringLiteral("loadNoteClose")));
+    QTRY_VERIFY(!note->isVisible());
+}
+
+void TestPostProcessingPage::fileThatIsNoRecordingKeepsThePlot()
+{
+    QVERIFY(open(m_small, {true, false, false, false}));
+    const QString binary = m_dir.filePath(QStringLiteral("picture.csv"));
+    QVERIFY(writeFile(binary, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)));
+    QSignalSpy shown(m_vm, &PostProcessingVM::recordingShown);
+    QVERIFY(open(binary, {false, true, true, true}, false));
+
+    QCOMPARE(shown.count(), 0);
+    QCOMPARE(points(0), 3);
+    QCOMPARE(points(1), 0);
+    QVERIFY(m_plot->customPlot()->graph(0)->visible());
+    QVERIFY(!m_plot->customPlot()->graph(1)->visible());
+    QTRY_VERIFY(m_ui->item(QStringLiteral("loadNote"))->isVisible());
+    QVERIFY(m_vm->isLoadMessageWarning());
+    QVERIFY(m_vm->loadMessage().contains(QStringLiteral("picture.csv")));
+    QVERIFY(m_vm->loadMessage().contains(QStringLiteral("not a recording")));
+}
+
+void TestPostProcessingPage::cancelDuringALongReadKeepsThePlot()
+{
+    QVERIFY(open(m_small, {true, false, false, false}));
+    QSignalSpy shown(m_vm, &PostProcessingVM::recordingShown);
+    QSignalSpy progress(m_vm, &PostProcessingVM::loadProgressChanged);
+    sendFile(m_large, {true, true, true, true});
+    QTRY_VERIFY(m_ui->item(QStringLiteral("loadingPanel"))->isVisible());
+    QVERIFY(progress.wait(10000));
+    QVERIFY(m_vm->isLoading());
+    QVERIFY(m_ui->click(QStringLiteral("cancelLoadingButton")));
+    QTRY_VERIFY(!m_vm->isLoading());
+    QVERIFY(!m_ui->item(QStringLiteral("loadingPanel"))->isVisible());
+
+    // Nothing of the abandoned read arrives later.
+    QVERIFY(!QTest::qWaitFor([&] { return shown.count() > 0; }, 1000));
+    QCOMPARE(points(0), 3);
+    QCOMPARE(points(1), 0);
+    QVERIFY(!m_plot->customPlot()->graph(1)->visible());
+    QCOMPARE(selectorItems(), QStringList{kNames[0]});
+}
+
+void TestPostProcessingPage::windowKeepsRunningWhileALargeFileIsRead()
+{
+    QQuickItem* bar = m_ui->item(QStringLiteral("loadProgressBar"));
+    int ticksWhileReading = 0;
+    QList<double> shownProgress;
+    QTimer timer;
+    timer.setInterval(5);
+    connect(&timer, &QTimer::timeout, this, [&] {
+        if (!m_vm->isLoading())
+            return;
+        ++ticksWhileReading;
+        const double value = bar->property("value").toDouble();
+        if (shownProgress.isEmpty() || shownProgress.last() != value)
+            shownProgress << value;
+    });
+    timer.start();
+    QVERIFY(open(m_large, {true, false, false, true}));
+    timer.stop();
+
+    QCOMPARE(points(0), kLargeRows);
+    QCOMPARE(points(3), kLargeRows);
+    QVERIFY2(ticksWhileReading >= 3, qPrintable(QString::number(ticksWhileReading)));
+    QVERIFY2(shownProgress.size() >= 2, qPrintable(QString::number(shownProgress.size())));
+    QVERIFY(std::is_sorted(shownProgress.begin(), shownProgress.end()));
+    QVERIFY(shownProgress.first() < 1.0);
+    QVERIFY(shownProgress.last() > shownProgress.first());
+}
+
+void TestPostProcessingPage::splitRecordingOpensAllParts_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("expectedPoints");
+    QTest::newRow("all parts") << "allPartsButton" << 6;
+    QTest::newRow("this part only") << "thisPartButton" << 2;
+}
+
+void TestPostProcessingPage::splitRecordingOpensAllParts()
+{
+    QFETCH(QString, button);
+    QFETCH(int, expectedPoints);
+    QTemporaryDir dir;
+    QStringList parts;
+    for (int part = 0; part < 3; ++part) {
+        parts << dir.filePath(QStringLiteral("21.07.2026 16.50.14_Save_part_%1.csv").arg(part));
+        QVERIFY(writeFile(parts.last(), kHeader + rows(2, 14 + part)));
+    }
+    QSignalSpy shown(m_vm, &PostProcessingVM::recordingShown);
+    sendFile(parts[1], {true, false, false, false});
+    QObject* dialog = m_ui->find(QStringLiteral("partsDialog"));
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    const QString text = m_ui->find(QStringLiteral("partsDialogText"))->property("text").toString();
+    QVERIFY2(text.contains(QStringLiteral("3 parts")), qPrintable(text));
+    QVERIFY(m_ui->click(button));
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(points(0), expectedPoints);
+    QVERIFY(m_plot->customPlot()->graph(0)->visible());
+    QCOMPARE(selectorItems(), QStringList{kNames[0]});
+}
+
+QTEST_MAIN(TestPostProcessingPage)
+#include "tst_postprocessing_page.moc"
