@@ -167,6 +167,9 @@ void MainWindow::makeConnections()
     connect(m_pauseTimer, &QTimer::timeout, this, &MainWindow::pause_timer_timeout);
     connect(m_loadTimer, &QTimer::timeout, this, &MainWindow::load_timer_timeout);
     connect(m_drainTimer, &QTimer::timeout, this, &MainWindow::drainStep);
+    // Displayed decimals follow the stored setting from the start, after downloads and file
+    // loads too, not only once the settings page has reported it.
+    connect(m_settings, &SettingsManager::significant_digitChanged, this, &MainWindow::onSignificantDigitChanged);
 }
 
 void MainWindow::sendCommand(const QByteArray& frame)
@@ -361,7 +364,7 @@ void MainWindow::restartApplication()
     if (m_executableName.isEmpty())
         qFatal("Application executable name could not be obtained!");
     qInfo() << "Restarting the app...";
-    if (!ProcessRestart::startNewCopy())
+    if (!ProcessRestart::startNewCopy(m_executableName))
         qWarning() << "Could not re-launch the application.";
 }
 
