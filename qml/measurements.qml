@@ -543,7 +543,8 @@ Rectangle {
                 }
                 ScrollView {
                     width: parent.width
-                    height: 170
+                    // Shorter when large fonts shorten the plot area, so it stays above the statistics.
+                    height: Math.max(48, Math.min(170, upperArea.height - y))
                     background: Rectangle {
                         color: Theme.inputBackground
                         border.width: 1
@@ -630,7 +631,10 @@ Rectangle {
                     interactive: contentWidth > width
                     flickableDirection: Flickable.HorizontalFlick
                     boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.horizontal: ScrollBar { policy: ScrollBar.AsNeeded }
+                    ScrollBar.horizontal: ScrollBar {
+                        policy: statisticsViewport.contentWidth > statisticsViewport.width ? ScrollBar.AlwaysOn
+                                                                                           : ScrollBar.AlwaysOff
+                    }
 
                     RowLayout {
                         id: statisticsRow

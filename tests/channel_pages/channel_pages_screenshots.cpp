@@ -50,6 +50,7 @@ void fillChannels(SettingsManager* aStore)
     aStore->setYmax_range_4(QStringLiteral("500"));
     aStore->setXmax_range_4(QStringLiteral("10"));
     aStore->setTare_status_2(true);
+    aStore->setRecord_enable(true);
 }
 
 } // namespace

@@ -81,6 +81,7 @@ private slots:
     void gaugeFactorIsSentForEveryKeystroke();
     void downloadedSubsettingsAreSentBack();
     void tareReadsCancelBeforeTheDeviceAnswers();
+    void downloadedDecimalsShapeTheLiveValues();
     void samplingRateFourStoresCodeSix();
     void languageSwitchChangesNoSetting();
     void oneFlashDialogOnTheVisiblePage();
@@ -330,6 +331,23 @@ void TestChannelPagesSim::tareReadsCancelBeforeTheDeviceAnswers()
     QVERIFY2(frames.mid(0, 4) == sequence, qPrintable(QString::fromLatin1(frames.mid(0, 4).join(' ').toHex(' '))));
     QTRY_VERIFY_WITH_TIMEOUT(m_device->isStreaming(), kDeviceTimeoutMs);
     QCOMPARE(m_device->configBlock().at(20 * 4), char(1));
+}
+
+// The decimals the device holds are used for the live values as soon as they are downloaded.
+void TestChannelPagesSim::downloadedDecimalsShapeTheLiveValues()
+{
+    ConfigurationBlock block;
+    block.readFrom(m_device->configBlock());
+    block.setInteger(76, 3);
+    m_device->setConfigBlock(block.toBytes());
+    QCOMPARE(int(m_ui->controller()->significantDigits()), 4);
+
+    QVERIFY(connectDevice());
+    QCOMPARE(m_ui->settings()->significant_digit(), 3);
+    QCOMPARE(int(m_ui->controller()->significantDigits()), 3);
+    const QRegularExpression threeDecimals(QStringLiteral("^-?\\d+\\.\\d{3}$"));
+    QTRY_VERIFY_WITH_TIMEOUT(threeDecimals.match(m_page->text(QStringLiteral("valueField1"))).hasMatch(),
+                             kDeviceTimeoutMs);
 }
 
 // Code 6 is stored and sent; the device streams at 4 per second; the filters turn off.
