@@ -90,6 +90,8 @@ MainWindow::MainWindow(QObject* parent)
 
     m_displayTimer->start(timing.displayMs);
     m_settings->loadSettings();
+    // The stored decimals apply from the start, not only once the settings page reported them.
+    onSignificantDigitChanged();
 
     qInfo() << "GUI: KORVEX-4 started - version" << m_guiVersion << "- build" << __DATE__ << __TIME__;
 }
@@ -167,9 +169,6 @@ void MainWindow::makeConnections()
     connect(m_pauseTimer, &QTimer::timeout, this, &MainWindow::pause_timer_timeout);
     connect(m_loadTimer, &QTimer::timeout, this, &MainWindow::load_timer_timeout);
     connect(m_drainTimer, &QTimer::timeout, this, &MainWindow::drainStep);
-    // Displayed decimals follow the stored setting from the start, after downloads and file
-    // loads too, not only once the settings page has reported it.
-    connect(m_settings, &SettingsManager::significant_digitChanged, this, &MainWindow::onSignificantDigitChanged);
 }
 
 void MainWindow::sendCommand(const QByteArray& frame)
@@ -830,6 +829,8 @@ void MainWindow::processConfigurationData(const QByteArray& block)
         m_readBackMode = false;
     } else {
         ConfigurationMapping::applyToSettings(*m_currentSlots, *m_settings);
+        // The downloaded decimals apply at once.
+        onSignificantDigitChanged();
         m_tareOffsets = ConfigurationMapping::tareOffsets(*m_currentSlots);
         setFrequency(kIdleRateHz);
         emit serial_frekans(kIdleRateHz);

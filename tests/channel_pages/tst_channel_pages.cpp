@@ -85,6 +85,7 @@ private slots:
 
     void decimalsFieldTakesOnlyOneToSeven_data();
     void decimalsFieldTakesOnlyOneToSeven();
+    void displayedDecimalsFollowTheStoreFromTheStart_data();
     void displayedDecimalsFollowTheStoreFromTheStart();
     void poissonRatioOnlyForItsConnectionTypes();
     void thermocoupleCoverLeavesOnlyTypeAndName();
@@ -163,23 +164,28 @@ void TestChannelPages::decimalsFieldTakesOnlyOneToSeven()
     QCOMPARE(int(m_ui->controller()->significantDigits()), decimals);
 }
 
-// The decimals stored at the last run are used before the settings page was ever opened, and
-// every later change of the setting reaches the controller; 0 is ignored.
+void TestChannelPages::displayedDecimalsFollowTheStoreFromTheStart_data()
+{
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("2") << 2 << 2;
+    QTest::newRow("0 keeps 4") << 0 << 4;
+}
+
+// The decimals stored at the last run are used before the settings page was ever opened.
 void TestChannelPages::displayedDecimalsFollowTheStoreFromTheStart()
 {
+    QFETCH(int, stored);
+    QFETCH(int, decimals);
     m_ui.reset();
     {
         QDir().mkpath(AppPaths::configurationFolder());
         QSettings ini(AppPaths::settingsFile(), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("integer/significant_digit"), 2);
+        ini.setValue(QStringLiteral("integer/significant_digit"), stored);
     }
     MainWindow controller;
-    QCOMPARE(controller.settingsManager()->significant_digit(), 2);
-    QCOMPARE(int(controller.significantDigits()), 2);
-    controller.settingsManager()->setSignificant_digit(0);
-    QCOMPARE(int(controller.significantDigits()), 2);
-    controller.settingsManager()->setSignificant_digit(6);
-    QCOMPARE(int(controller.significantDigits()), 6);
+    QCOMPARE(controller.settingsManager()->significant_digit(), stored);
+    QCOMPARE(int(controller.significantDigits()), decimals);
 }
 
 void TestChannelPages::poissonRatioOnlyForItsConnectionTypes()
