@@ -1,15 +1,17 @@
 #include "platform/ProcessRestart.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QProcess>
 
 namespace ProcessRestart {
 
-bool startNewCopy()
+bool startNewCopy(const QString& executableName)
 {
-    const QString program = QCoreApplication::applicationFilePath();
-    if (program.isEmpty())
+    if (executableName.isEmpty())
         return false;
+    const QString program =
+        QDir::toNativeSeparators(QDir(QCoreApplication::applicationDirPath()).filePath(executableName));
     return QProcess::startDetached(program, {});
 }
 

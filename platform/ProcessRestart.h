@@ -1,6 +1,9 @@
 #pragma once
 
-// Starts a new, independent copy of the running program with no arguments.
+#include <QString>
+
+// Starts a new, independent copy of the program with no arguments: the executable of that
+// name in the folder of the running one.
 namespace ProcessRestart {
-bool startNewCopy();
+bool startNewCopy(const QString& executableName);
 }

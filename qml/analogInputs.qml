@@ -3,22 +3,626 @@ import QtQuick.Controls.Basic
 import ThemeModule 1.0
 import Module_viewModelsUtility 1.0
 
-// Page shell: the navigation target with its view model. Its controls come with the page itself.
+// The four analog input channels: which are in use, and per channel its input type, name,
+// range, unit, sensor subtype, bridge and strain-gauge settings, linear scaling and shunt,
+// with its live value and tare. Every edit goes into the settings store first; the view
+// model then tells the device where a command exists for it.
 Rectangle {
     id: page
     objectName: "analogInputs.qml"
     color: Theme.backgroundColor
 
     property AnalogInputsVM viewModel: appVMProvider.newAnalogInputsVM()
+    readonly property var settings: viewModel.settingsManager()
+    readonly property real fontFactor: Theme.fontSizeMultiplier
+    readonly property bool connected: viewModel.isDeviceConnected
+    readonly property int labelSize: Math.round(13 * fontFactor)
+    // Controls grow with larger fonts only; below 100 % they keep their size.
+    readonly property int controlHeight: Math.round(30 * Math.max(1, fontFactor))
+    // Handlers store and send only once the page is built: building it changes nothing.
+    property bool ready: false
 
-    Text {
-        objectName: "pageTitle"
-        anchors.left: parent.left
-        anchors.top: parent.top
-        anchors.margins: 20
-        text: qsTr("Analog Inputs")
+    Component.onCompleted: ready = true
+
+    component FieldLabel: Text {
         color: Theme.textColor
-        font.pixelSize: Math.round(22 * Theme.fontSizeMultiplier)
-        font.bold: true
+        font.pixelSize: page.labelSize
+        elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
+    }
+
+    component TextEntry: TextFieldNOX {
+        height: page.controlHeight
+        font.pixelSize: page.labelSize
+        leftPadding: 6
+        rightPadding: 4
+        topPadding: 0
+        bottomPadding: 0
+        verticalAlignment: TextInput.AlignVCenter
+    }
+
+    // An optional minus, digits with at most one point, an optional exponent; never a comma.
+    component NumberEntry: TextEntry {
+        validator: RegularExpressionValidator { regularExpression: /^-?\d*\.?\d*([eE][+-]?\d+)?$/ }
+    }
+
+    component Selector: RenamableComboBox {
+        height: page.controlHeight
+        font.pixelSize: page.labelSize
+    }
+
+    // A column of a channel row with a one-pixel line at its right, hidden with it.
+    component ColumnCell: Item {
+        property bool separator: true
+        height: parent ? parent.height : 0
+        Rectangle {
+            visible: parent.separator
+            anchors.right: parent.right
+            width: 1
+            height: parent.height
+            color: Theme.inputBorder
+        }
+    }
+
+    // One channel row: a framed box of fixed columns, the columns that do not apply to the
+    // channel's input type hidden.
+    component ChannelRow: Rectangle {
+        id: row
+
+        required property int channel
+        readonly property var store: page.settings
+        readonly property int inputType: store["ain_type_" + channel]
+        readonly property int bridgeMode: store["bridge_type_" + channel]
+        readonly property int strainType: store["strain_type_" + channel]
+        readonly property string unit: store["an_in" + channel + "_unit"]
+        readonly property bool tared: store["tare_status_" + channel]
+        readonly property bool poissonEnabled: [2, 6, 8, 9].indexOf(strainType) >= 0
+        readonly property int padding: 6
+        readonly property int columnHeight: Math.max(typeColumn.implicitHeight, rangeColumn.implicitHeight,
+                                                     subtypeCell.visible ? subtypeColumn.implicitHeight : 0,
+                                                     strainCell.visible ? strainColumn.implicitHeight : 0,
+                                                     scalingCell.visible ? scalingColumn.implicitHeight : 0,
+                                                     valueColumn.implicitHeight)
+        // The input type the user applied last: a pick of another type resets the scaling.
+        property int lastAppliedType: -1
+
+        objectName: "channelRow" + channel
+        width: 1000
+        height: Math.max(158, columnHeight + 2 * padding)
+        color: "transparent"
+        radius: 4
+        border.width: 1
+        border.color: Theme.inputBorder
+        visible: store["ain_enable_" + channel]
+
+        function key(aPrefix, aSuffix) {
+            return aPrefix + channel + (aSuffix === undefined ? "" : aSuffix)
+        }
+        function refreshRanges() {
+            rangeSelector.texts = page.viewModel.getRange(channel, store[key("ain_type_")])
+        }
+        function applyPickedType(aType) {
+            const units = ["V", "mA", "mV/V", "C", "C"]
+            store[key("an_in", "_unit")] = units[aType]
+            if (aType === 2)
+                store[key("bridge_type_")] = 0
+            if (aType !== lastAppliedType) {
+                store[key("xmin_range_")] = "0"
+                store[key("xmax_range_")] = "1"
+                store[key("ymin_range_")] = "0"
+                store[key("ymax_range_")] = "1"
+            }
+            refreshRanges()
+            if (page.connected)
+                page.viewModel.notifyDeviceAboutTheChange(channel, aType)
+            lastAppliedType = aType
+        }
+        // A connection type without a Poisson ratio works with 1.
+        function resetPoissonIfUnused() {
+            if (!poissonEnabled && store[key("traverse_")] !== "1")
+                store[key("traverse_")] = "1"
+        }
+
+        onPoissonEnabledChanged: resetPoissonIfUnused()
+        Component.onCompleted: {
+            lastAppliedType = store[key("ain_type_")]
+            resetPoissonIfUnused()
+            refreshRanges()
+        }
+
+        Row {
+            id: columns
+            anchors.fill: parent
+
+            ColumnCell {
+                width: 36
+                FieldLabel {
+                    objectName: "channelLabel" + row.channel
+                    anchors.centerIn: parent
+                    width: parent.width - 4
+                    horizontalAlignment: Text.AlignHCenter
+                    // The column is narrow: large fonts shrink to fit it.
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 10
+                    text: "Ch" + row.channel
+                    font.bold: true
+                }
+            }
+
+            ColumnCell {
+                width: 137
+                Column {
+                    id: typeColumn
+                    x: 5
+                    y: row.padding
+                    width: parent.width - 10
+                    spacing: 4
+
+                    FieldLabel { width: parent.width; text: qsTr("Input Type:") }
+                    Selector {
+                        id: typeSelector
+                        objectName: "typeSelector" + row.channel
+                        width: parent.width
+                        buttonWidth: width
+                        texts: page.viewModel.inputTypeNames
+                        currentIndex: row.inputType
+                        onCurrentIndexChanged: {
+                            if (!page.ready || currentIndex < 0)
+                                return
+                            row.lastAppliedType = row.store[row.key("ain_type_")]
+                            row.store[row.key("ain_type_")] = currentIndex
+                            row.refreshRanges()
+                        }
+                        onActivated: (index) => row.applyPickedType(index)
+                    }
+                    Item { width: 1; height: 4 }
+                    FieldLabel { width: parent.width; text: qsTr("Input Name:") }
+                    TextEntry {
+                        objectName: "nameField" + row.channel
+                        width: parent.width
+                        maximumLength: 10
+                        text: row.store[row.key("an_in", "_name")]
+                        onTextChanged: if (page.ready) row.store[row.key("an_in", "_name")] = text
+                    }
+                }
+            }
+
+            ColumnCell {
+                width: 234
+                Column {
+                    id: rangeColumn
+                    x: 5
+                    y: row.padding
+                    width: parent.width - 10
+                    spacing: 4
+
+                    FieldLabel { width: parent.width; text: qsTr("Range:") }
+                    Selector {
+                        id: rangeSelector
+                        objectName: "rangeSelector" + row.channel
+                        width: parent.width
+                        buttonWidth: width
+                        popupMaxHeight: 400
+                        currentIndex: row.store[row.key("ain_range_")]
+                        onActivated: (index) => {
+                            row.store[row.key("ain_range_")] = index
+                            if (page.connected)
+                                page.viewModel.notifyDeviceAboutRangeCurrentIndexChange(row.channel, index)
+                        }
+                    }
+                    Item { width: 1; height: 4 }
+                    // Label and field share a line where they fit, else the field goes below.
+                    Flow {
+                        width: parent.width
+                        spacing: 6
+                        FieldLabel {
+                            width: Math.min(implicitWidth, rangeColumn.width)
+                            height: page.controlHeight
+                            text: qsTr("Physical Unit:")
+                        }
+                        TextEntry {
+                            id: unitField
+                            objectName: "unitField" + row.channel
+                            width: Math.round(64 * Math.max(1, page.fontFactor))
+                            maximumLength: 4
+                            text: row.unit
+                            onTextChanged: {
+                                if (!page.ready)
+                                    return
+                                row.store[row.key("an_in", "_unit")] = text
+                                row.refreshRanges()
+                            }
+                        }
+                    }
+                    Row {
+                        spacing: 6
+                        visible: row.inputType === 2
+                        FieldLabel {
+                            id: bridgeLabel
+                            width: Math.min(implicitWidth, rangeColumn.width / 3)
+                            height: page.controlHeight
+                            text: qsTr("Type:")
+                        }
+                        Selector {
+                            id: bridgeSelector
+                            objectName: "bridgeSelector" + row.channel
+                            width: rangeColumn.width - bridgeLabel.width - 6
+                            buttonWidth: width
+                            texts: page.viewModel.bridgeModeNames
+                            currentIndex: row.bridgeMode
+                            onCurrentIndexChanged: {
+                                if (!page.ready)
+                                    return
+                                row.store[row.key("bridge_type_")] = currentIndex
+                                page.viewModel.notifyDeviceAboutBridgeTypeChange(row.channel, currentIndex)
+                            }
+                            onActivated: (index) => {
+                                row.store[row.key("an_in", "_unit")] = index === 1 ? "uE" : "V"
+                                row.refreshRanges()
+                            }
+                        }
+                    }
+                }
+            }
+
+            ColumnCell {
+                id: subtypeCell
+                width: 240
+                visible: row.inputType === 3 || row.inputType === 4
+                Column {
+                    id: subtypeColumn
+                    x: 5
+                    y: row.padding
+                    width: parent.width - 10
+                    spacing: 4
+
+                    FieldLabel { width: parent.width; text: qsTr("Type:") }
+                    Selector {
+                        id: subtypeSelector
+                        objectName: "subtypeSelector" + row.channel
+                        width: parent.width
+                        buttonWidth: width
+                        texts: row.inputType === 3 ? page.viewModel.thermocoupleTypeNames
+                                                   : page.viewModel.rtdTypeNames
+                        currentIndex: row.store[row.key("rtd_type_")]
+                        onCurrentIndexChanged: {
+                            if (!page.ready)
+                                return
+                            row.store[row.key("rtd_type_")] = currentIndex
+                            row.refreshRanges()
+                            if (row.store[row.key("ain_type_")] === 4)
+                                row.store[row.key("an_in", "_unit")] = currentIndex === 2 ? "ohm" : "C"
+                            page.viewModel.notifyDeviceAboutRTDorThermoIndexChange(row.channel, currentIndex)
+                        }
+                    }
+                    CustomCheckBox {
+                        objectName: "csjDisable" + row.channel
+                        visible: row.inputType === 3
+                        indicatorWidth: 20
+                        font.pixelSize: page.labelSize
+                        text: qsTr("CSJ disable")
+                    }
+                }
+            }
+
+            ColumnCell {
+                id: strainCell
+                width: 370
+                visible: row.inputType === 2 && row.bridgeMode === 1
+                Column {
+                    id: strainColumn
+                    x: 5
+                    y: row.padding
+                    width: parent.width - 10
+                    spacing: 4
+
+                    FieldLabel { width: parent.width; text: qsTr("Connection Type:") }
+                    Selector {
+                        id: strainSelector
+                        objectName: "strainSelector" + row.channel
+                        width: parent.width
+                        buttonWidth: width
+                        texts: page.viewModel.strainTypeNames
+                        currentIndex: row.strainType
+                        onCurrentIndexChanged: {
+                            if (!page.ready)
+                                return
+                            row.store[row.key("strain_type_")] = currentIndex
+                            row.refreshRanges()
+                            page.viewModel.notifyDeviceAboutStrainTypeCurrentIndexChange(row.channel, currentIndex)
+                        }
+                    }
+                    Item { width: 1; height: 4 }
+                    Row {
+                        spacing: 10
+                        Column {
+                            spacing: 4
+                            width: Math.floor((strainColumn.width - 10) / 2)
+                            FieldLabel { width: parent.width; text: qsTr("Gauge Factor:") }
+                            NumberEntry {
+                                objectName: "gaugeField" + row.channel
+                                width: Math.round(80 * Math.max(1, page.fontFactor))
+                                maximumLength: 4
+                                text: row.store[row.key("gauge_")]
+                                onTextChanged: {
+                                    if (!page.ready)
+                                        return
+                                    row.store[row.key("gauge_")] = text
+                                    row.refreshRanges()
+                                    page.viewModel.notifyDeviceAboutGaugeFactorChange(row.channel, text)
+                                }
+                            }
+                        }
+                        Column {
+                            spacing: 4
+                            width: Math.floor((strainColumn.width - 10) / 2)
+                            FieldLabel {
+                                width: parent.width
+                                text: qsTr("Poisson ratio:")
+                                opacity: row.poissonEnabled ? 1.0 : 0.5
+                            }
+                            NumberEntry {
+                                objectName: "poissonField" + row.channel
+                                width: Math.round(80 * Math.max(1, page.fontFactor))
+                                maximumLength: 4
+                                enabled: row.poissonEnabled
+                                opacity: enabled ? 1.0 : 0.5
+                                text: row.store[row.key("traverse_")]
+                                onTextChanged: {
+                                    if (!page.ready)
+                                        return
+                                    row.store[row.key("traverse_")] = text
+                                    row.refreshRanges()
+                                    page.viewModel.notifyDeviceAboutTransverseStrainChange(row.channel, text)
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            ColumnCell {
+                id: scalingCell
+                width: 300
+                visible: row.inputType === 0 || row.inputType === 1 || (row.inputType === 2 && row.bridgeMode === 0)
+                Column {
+                    id: scalingColumn
+                    x: 5
+                    y: row.padding
+                    width: parent.width - 10
+                    spacing: 4
+
+                    readonly property string inputUnit: row.inputType === 0 ? "V" : row.inputType === 1 ? "mA" : ""
+                    readonly property int unitWidth: Math.round(36 * Math.max(1, page.fontFactor))
+                    readonly property int fieldWidth: Math.floor((width - 2 * unitWidth - 3 * 6) / 2)
+
+                    Repeater {
+                        model: [
+                            { title: QT_TR_NOOP("Scaling: 1st"), x: "xmin_range_", y: "ymin_range_", name: "Min" },
+                            { title: QT_TR_NOOP("Scaling: 2nd"), x: "xmax_range_", y: "ymax_range_", name: "Max" }
+                        ]
+                        delegate: Column {
+                            id: point
+                            required property var modelData
+                            spacing: 4
+                            FieldLabel { width: scalingColumn.width; text: qsTr(point.modelData.title) }
+                            Row {
+                                spacing: 6
+                                NumberEntry {
+                                    objectName: "x" + point.modelData.name + "Field" + row.channel
+                                    width: scalingColumn.fieldWidth
+                                    maximumLength: 10
+                                    text: row.store[row.key(point.modelData.x)]
+                                    onTextChanged: {
+                                        if (!page.ready)
+                                            return
+                                        row.store[row.key(point.modelData.x)] = text
+                                        row.refreshRanges()
+                                    }
+                                }
+                                FieldLabel {
+                                    width: scalingColumn.unitWidth
+                                    height: page.controlHeight
+                                    text: scalingColumn.inputUnit
+                                }
+                                NumberEntry {
+                                    objectName: "y" + point.modelData.name + "Field" + row.channel
+                                    width: scalingColumn.fieldWidth
+                                    maximumLength: 10
+                                    text: row.store[row.key(point.modelData.y)]
+                                    onTextChanged: {
+                                        if (!page.ready)
+                                            return
+                                        row.store[row.key(point.modelData.y)] = text
+                                        row.refreshRanges()
+                                    }
+                                }
+                                FieldLabel {
+                                    width: scalingColumn.unitWidth
+                                    height: page.controlHeight
+                                    text: row.unit
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            ColumnCell {
+                width: 175
+                separator: false
+                Column {
+                    id: valueColumn
+                    x: 5
+                    y: row.padding
+                    width: parent.width - 10
+                    spacing: 4
+
+                    FieldLabel { width: parent.width; text: qsTr("Value:") }
+                    TextEntry {
+                        objectName: "valueField" + row.channel
+                        width: parent.width
+                        readOnly: true
+                        maximumLength: 14
+                        text: page.viewModel["ch" + row.channel + "Value"]
+                    }
+                    ButtonNOX {
+                        objectName: "tareButton" + row.channel
+                        width: parent.width
+                        height: Math.round(32 * Math.max(1, page.fontFactor))
+                        text: row.tared ? qsTr("Cancel Tare") : qsTr("Tare")
+                        enabled: page.connected
+                        onClicked: {
+                            const applying = !row.tared
+                            row.store[row.key("tare_status_")] = applying
+                            page.viewModel.tareButtonPressed(row.channel - 1, applying)
+                        }
+                    }
+                    Flow {
+                        width: parent.width
+                        spacing: 6
+                        visible: row.inputType === 1
+                        FieldLabel {
+                            width: Math.min(implicitWidth, valueColumn.width)
+                            height: page.controlHeight
+                            text: qsTr("Resistor: (\u03A9)")
+                        }
+                        NumberEntry {
+                            id: resistorField
+                            objectName: "resistorField" + row.channel
+                            width: Math.round(70 * Math.max(1, page.fontFactor))
+                            maximumLength: 10
+                            text: row.store[row.key("resistor_")]
+                            onTextChanged: {
+                                if (!page.ready)
+                                    return
+                                row.store[row.key("resistor_")] = text
+                                row.refreshRanges()
+                                page.viewModel.notifyDeviceAboutCurrentResistorValueChange(row.channel, text)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+
+        // Thermocouples cannot be set up here yet: only the type and the name stay usable.
+        Rectangle {
+            objectName: "thermocoupleCover" + row.channel
+            x: 36 + 137
+            y: 1
+            width: row.width - x - 1
+            height: row.height - 2
+            visible: row.inputType === 3
+            color: Theme.backgroundColor
+            opacity: 0.95
+            radius: 4
+
+            MouseArea {
+                anchors.fill: parent
+                acceptedButtons: Qt.AllButtons
+                hoverEnabled: true
+                preventStealing: true
+                onWheel: (wheel) => wheel.accepted = true
+            }
+            Text {
+                anchors.centerIn: parent
+                text: qsTr("Currently not available.")
+                color: Theme.textColor
+                font.pixelSize: 26
+            }
+        }
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "analogInputsScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.y + content.height + 16
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+
+        Column {
+            id: content
+            x: 16
+            y: 12
+            spacing: 10
+
+            Row {
+                spacing: 24
+
+                Rectangle {
+                    id: channelGroup
+                    objectName: "channelGroup"
+                    width: groupRow.width + 24
+                    height: groupTitle.height + groupRow.height + 24
+                    color: "transparent"
+                    radius: 4
+                    border.width: 1
+                    border.color: Theme.inputBorder
+
+                    Text {
+                        id: groupTitle
+                        x: 12
+                        y: 6
+                        text: qsTr("Analog Inputs")
+                        color: Theme.textColor
+                        font.bold: true
+                        font.pixelSize: Math.round(14 * page.fontFactor)
+                    }
+                    Row {
+                        id: groupRow
+                        x: 12
+                        anchors.top: groupTitle.bottom
+                        anchors.topMargin: 8
+                        spacing: 20
+                        Repeater {
+                            model: 4
+                            CustomCheckBox {
+                                required property int index
+                                objectName: "enableChannel" + (index + 1)
+                                indicatorWidth: 22
+                                font.pixelSize: page.labelSize
+                                text: "Ch" + (index + 1)
+                                checked: page.settings["ain_enable_" + (index + 1)]
+                                onToggled: page.settings["ain_enable_" + (index + 1)] = checked
+                            }
+                        }
+                    }
+                }
+
+                ButtonNOX {
+                    objectName: "saveToPermanentMemoryButton"
+                    anchors.verticalCenter: channelGroup.verticalCenter
+                    width: Math.round(240 * Math.max(1, page.fontFactor))
+                    height: Math.round(44 * Math.max(1, page.fontFactor))
+                    text: qsTr("Save to permanent memory")
+                    enabled: page.connected
+                    onClicked: page.viewModel.requestToSaveToPermanentMemory()
+                }
+            }
+
+            Repeater {
+                model: 4
+                ChannelRow {
+                    required property int index
+                    channel: index + 1
+                }
+            }
+        }
+    }
+
+    FlashWriteDialog {
+        id: flashDialog
+        hostPage: page
+    }
+
+    Connections {
+        target: page.viewModel
+        function onFlashWriteCompleted() { flashDialog.showIfPageVisible() }
     }
 }

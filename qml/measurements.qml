@@ -108,6 +108,13 @@ Rectangle {
         }
     }
 
+    // Renamed in place: a language switch keeps every filter selector's choice, where a new
+    // list would reset the selectors to "Disable" and send that to the device.
+    TextListModel {
+        id: filterNameItems
+        texts: page.viewModel.filterNames
+    }
+
     Connections {
         target: page.settings
         function onAn_in1_nameChanged() { page.updateLegendNames() }
@@ -155,7 +162,9 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            height: Math.round(parent.height * 0.6)
+            // Large fonts make the statistics strip taller: the plots give way so it stays whole.
+            height: Math.min(Math.round(parent.height * 0.6),
+                             parent.height - statisticsStrip.height - statisticsStrip.anchors.topMargin)
 
             Rectangle {
                 id: plotArea
@@ -534,7 +543,8 @@ Rectangle {
                 }
                 ScrollView {
                     width: parent.width
-                    height: 170
+                    // Shorter when large fonts shorten the plot area, so it stays above the statistics.
+                    height: Math.max(48, Math.min(170, upperArea.height - y))
                     background: Rectangle {
                         color: Theme.inputBackground
                         border.width: 1
@@ -608,52 +618,72 @@ Rectangle {
                 border.width: 1
                 border.color: Theme.inputBorder
 
-                RowLayout {
+                // At large fonts the boxes do not fit beside the information box: they scroll
+                // inside the frame rather than run under it.
+                Flickable {
+                    id: statisticsViewport
+                    objectName: "statisticsViewport"
                     anchors.fill: parent
                     anchors.margins: 6
-                    spacing: 6
+                    clip: true
+                    contentWidth: Math.max(width, statisticsRow.implicitWidth)
+                    contentHeight: height
+                    interactive: contentWidth > width
+                    flickableDirection: Flickable.HorizontalFlick
+                    boundsBehavior: Flickable.StopAtBounds
+                    ScrollBar.horizontal: ScrollBar {
+                        policy: statisticsViewport.contentWidth > statisticsViewport.width ? ScrollBar.AlwaysOn
+                                                                                           : ScrollBar.AlwaysOff
+                    }
 
-                    Repeater {
-                        model: 4
-                        ChannelStatisticsBox {
-                            required property int index
-                            readonly property int channel: index + 1
-                            objectName: "statisticsBox" + channel
-                            visible: page.settings["ain_enable_" + channel]
-                            Layout.fillWidth: true
-                            Layout.preferredWidth: Math.round(200 * page.fontFactor)
-                            Layout.maximumWidth: Math.round(200 * page.fontFactor)
-                            Layout.minimumWidth: Math.round(172 * page.fontFactor)
-                            Layout.preferredHeight: Math.round(220 * page.fontFactor)
-                            Layout.alignment: Qt.AlignTop
-                            boxName: page.tabName(channel)
-                            channelColor: Theme["chSeries" + channel]
-                            textValueField: page.viewModel.channelValues[index] ?? ""
-                            textMaxField: page.viewModel.channelMaxs[index] ?? ""
-                            textMinField: page.viewModel.channelMins[index] ?? ""
-                            textMeanField: page.viewModel.channelMeans[index] ?? ""
-                            filterNames: page.viewModel.filterNames
-                            filterCurrentIndex: page.settings["digital_filter_" + channel]
-                            isFilterComboBoxEnabled: page.settings.freq_sel !== 6
-                            onRelayCurrentIndexChanged: (newIndex) => {
-                                page.settings["digital_filter_" + channel] = newIndex
-                                page.viewModel.notifyDeviceAboutFilterComboBoxCurrentIndexChange(channel, newIndex)
+                    RowLayout {
+                        id: statisticsRow
+                        width: statisticsViewport.contentWidth
+                        height: statisticsViewport.height
+                        spacing: 6
+
+                        Repeater {
+                            model: 4
+                            ChannelStatisticsBox {
+                                required property int index
+                                readonly property int channel: index + 1
+                                objectName: "statisticsBox" + channel
+                                visible: page.settings["ain_enable_" + channel]
+                                Layout.fillWidth: true
+                                Layout.preferredWidth: Math.round(200 * page.fontFactor)
+                                Layout.maximumWidth: Math.round(200 * page.fontFactor)
+                                Layout.minimumWidth: Math.round(172 * page.fontFactor)
+                                Layout.preferredHeight: Math.round(220 * page.fontFactor)
+                                Layout.alignment: Qt.AlignTop
+                                boxName: page.tabName(channel)
+                                channelColor: Theme["chSeries" + channel]
+                                textValueField: page.viewModel.channelValues[index] ?? ""
+                                textMaxField: page.viewModel.channelMaxs[index] ?? ""
+                                textMinField: page.viewModel.channelMins[index] ?? ""
+                                textMeanField: page.viewModel.channelMeans[index] ?? ""
+                                filterNames: filterNameItems
+                                filterCurrentIndex: page.settings["digital_filter_" + channel]
+                                isFilterComboBoxEnabled: page.settings.freq_sel !== 6
+                                onRelayCurrentIndexChanged: (newIndex) => {
+                                    page.settings["digital_filter_" + channel] = newIndex
+                                    page.viewModel.notifyDeviceAboutFilterComboBoxCurrentIndexChange(channel, newIndex)
+                                }
                             }
                         }
-                    }
 
-                    ButtonNOX {
-                        id: resetStatisticsButton
-                        objectName: "resetStatisticsButton"
-                        Layout.preferredWidth: Math.round(120 * page.fontFactor)
-                        Layout.preferredHeight: 60
-                        Layout.alignment: Qt.AlignVCenter
-                        text: qsTr("Reset\nStatistics")
-                        imgSource: "qrc:/My_resource/Files/refresh-icon.png"
-                        onClicked: page.viewModel.resetStatistics()
-                    }
+                        ButtonNOX {
+                            id: resetStatisticsButton
+                            objectName: "resetStatisticsButton"
+                            Layout.preferredWidth: Math.round(120 * page.fontFactor)
+                            Layout.preferredHeight: 60
+                            Layout.alignment: Qt.AlignVCenter
+                            text: qsTr("Reset\nStatistics")
+                            imgSource: "qrc:/My_resource/Files/refresh-icon.png"
+                            onClicked: page.viewModel.resetStatistics()
+                        }
 
-                    Item { Layout.fillWidth: true }
+                        Item { Layout.fillWidth: true }
+                    }
                 }
             }
 

@@ -93,6 +93,8 @@ MainWindow::MainWindow(QObject* parent)
 
     m_displayTimer->start(timing.displayMs);
     m_settings->loadSettings();
+    // The stored decimals apply from the start, not only once the settings page reported them.
+    onSignificantDigitChanged();
 
     qInfo() << "GUI: KORVEX-4 started - version" << m_guiVersion << "- build" << __DATE__ << __TIME__;
 }
@@ -366,7 +368,7 @@ void MainWindow::restartApplication()
     if (m_executableName.isEmpty())
         qFatal("Application executable name could not be obtained!");
     qInfo() << "Restarting the app...";
-    if (!ProcessRestart::startNewCopy())
+    if (!ProcessRestart::startNewCopy(m_executableName))
         qWarning() << "Could not re-launch the application.";
 }
 
@@ -830,6 +832,8 @@ void MainWindow::processConfigurationData(const QByteArray& block)
         m_readBackMode = false;
     } else {
         ConfigurationMapping::applyToSettings(*m_currentSlots, *m_settings);
+        // The downloaded decimals apply at once.
+        onSignificantDigitChanged();
         m_tareOffsets = ConfigurationMapping::tareOffsets(*m_currentSlots);
         setFrequency(kIdleRateHz);
         emit serial_frekans(kIdleRateHz);

@@ -1,0 +1,27 @@
+import QtQuick
+
+// Items of a selector made from a list of texts (role "text"). New texts are written into the
+// items in place, so a selector on this model keeps its current index and raises no index
+// change when its entries are renamed (a language switch, relabelled ranges); a longer or
+// shorter list adds or drops items at its end.
+ListModel {
+    id: items
+
+    property var texts: []
+
+    function applyTexts() {
+        const wanted = texts ? texts : []
+        const common = Math.min(count, wanted.length)
+        for (let i = 0; i < common; ++i) {
+            if (get(i).text !== wanted[i])
+                setProperty(i, "text", wanted[i])
+        }
+        if (count > wanted.length)
+            remove(wanted.length, count - wanted.length)
+        for (let i = common; i < wanted.length; ++i)
+            append({ text: wanted[i] })
+    }
+
+    onTextsChanged: applyTexts()
+    Component.onCompleted: applyTexts()
+}
