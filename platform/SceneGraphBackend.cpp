@@ -30,6 +30,19 @@ bool isSoftwareRasteriser(const QString& aRendererName)
     return false;
 }
 
+namespace {
+bool isForced(const QString& aOverride)
+{
+    const QString override = aOverride.trimmed().toLower();
+    return override == QLatin1String("software") || override == QLatin1String("hardware");
+}
+} // namespace
+
+bool needsRenderer(const QString& aOverride, const QString& aQtBackend)
+{
+    return !isForced(aOverride) && aQtBackend.trimmed().isEmpty();
+}
+
 Choice choose(const QString& aRendererName, const QString& aOverride, const QString& aQtBackend)
 {
     const QString override = aOverride.trimmed().toLower();

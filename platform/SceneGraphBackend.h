@@ -30,6 +30,9 @@ struct Choice
 // True for the renderer names of OpenGL implementations that draw on the processor.
 bool isSoftwareRasteriser(const QString& aRendererName);
 
+// Whether the choice depends on the renderer, which costs an OpenGL context to find out.
+bool needsRenderer(const QString& aOverride, const QString& aQtBackend);
+
 // aRendererName is the OpenGL renderer string, empty when no OpenGL context could be made;
 // aOverride the value of kOverrideVariable, aQtBackend that of kQtVariable.
 Choice choose(const QString& aRendererName, const QString& aOverride, const QString& aQtBackend);

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QCPRange;
 class QCustomPlot;
 struct DeviceStreamData;
 
@@ -141,6 +142,9 @@ private:
     std::unique_ptr<Private> d;
 
     void refreshStep();
+    void updateRefreshTimer();
+    void markDataAdded(double aKey);
+    void setValueRange(const QCPRange &aRange);
     void onTimeRangeChanged(double aLower, double aUpper);
     void applyTheme();
     void applyMemoryLimit(int aGraphIndex);

@@ -67,6 +67,11 @@ void TestSceneGraphBackend::choice()
     QCOMPARE(choice.backend, expected);
     QVERIFY(!choice.reason.isEmpty());
     QVERIFY2(choice.reason.contains(reasonPart), qPrintable(choice.reason));
+    // The renderer is probed only when the choice depends on it.
+    const bool rendererDecides = SceneGraphBackend::needsRenderer(override, qtBackend);
+    QCOMPARE(SceneGraphBackend::choose(QStringLiteral("llvmpipe"), override, qtBackend).backend
+                 != SceneGraphBackend::choose(QStringLiteral("NVIDIA"), override, qtBackend).backend,
+             rendererDecides);
 }
 
 QTEST_APPLESS_MAIN(TestSceneGraphBackend)
