@@ -95,6 +95,20 @@ QString formatGeneral(double value)
     return QLocale().toString(value, 'g', 6);
 }
 
+// The chart with one addition: drawing into any painter the way a replot draws into its
+// own buffers, with the axis labels cached as pixmaps. The library's export path
+// (toPainter) renders every label's text again on each call.
+class ChartCanvas : public QCustomPlot
+{
+public:
+    void drawInto(QCPPainter *painter)
+    {
+        if (mBackgroundBrush.style() != Qt::NoBrush)
+            painter->fillRect(mViewport, mBackgroundBrush);
+        draw(painter);
+    }
+};
+
 } // namespace
 
 struct CustomPlotItem::Private
@@ -109,7 +123,7 @@ struct CustomPlotItem::Private
     bool isPlottingActive = false;
     bool shouldLabelBeVisible = false;
 
-    std::unique_ptr<QCustomPlot> chart;
+    std::unique_ptr<ChartCanvas> chart;
     QCPItemTracer *tracer = nullptr; // owned by the chart
     bool tracerConfigured = false;
     QImage image;
@@ -122,6 +136,8 @@ struct CustomPlotItem::Private
     QElapsedTimer autoScaleClock;
     // Something changed since the last drawing.
     bool dirty = true;
+    bool configured = false;
+    int refreshIntervalMs = PlotTiming::liveRefreshMs;
 
     bool hasData() const
     {
@@ -167,7 +183,7 @@ CustomPlotItem::CustomPlotItem(QQuickItem *parent)
     setAcceptHoverEvents(true);
     setOpaquePainting(true);
 
-    d->chart = std::make_unique<QCustomPlot>();
+    d->chart = std::make_unique<ChartCanvas>();
     d->tracer = new QCPItemTracer(d->chart.get());
     // Until a configuration gives the tracer a graph to follow it would draw a stray
     // crosshair at the origin, so it stays hidden.
@@ -391,7 +407,9 @@ void CustomPlotItem::configureGraphProperties()
 
     applyTheme();
     updateChartLayout();
-    d->refreshTimer.start(config.refreshMs);
+    d->refreshIntervalMs = config.refreshMs;
+    d->configured = true;
+    updateRefreshTimer();
 }
 
 void CustomPlotItem::applyTheme()
@@ -453,9 +471,12 @@ void CustomPlotItem::addDataPoint(double x, double y)
         return;
     plot->graph(0)->addData(x, y);
     applyMemoryLimit(0);
-    d->dirty = true;
+    markDataAdded(x);
     if (d->autoScaleClock.elapsed() > PlotTiming::autoScaleIntervalMs && d->isAutoScaleEnabled) {
-        plot->graph(0)->rescaleValueAxis(false, true);
+        bool found = false;
+        const QCPRange range = plot->graph(0)->getValueRange(found, QCP::sdBoth, plot->xAxis->range());
+        if (found)
+            setValueRange(range);
         d->autoScaleClock.restart();
     }
 }
@@ -473,12 +494,12 @@ void CustomPlotItem::addDataPointToAll(double x, double y1, double y2, double y3
         plot->graph(i)->addData(x, values.at(i));
         applyMemoryLimit(i);
     }
-    d->dirty = true;
+    markDataAdded(x);
     if (d->autoScaleClock.elapsed() > PlotTiming::autoScaleIntervalMs && d->isAutoScaleEnabled) {
         QCPRange range;
         if (d->visibleValueRange(range)) {
             const double margin = range.size() * PlotLimits::liveAutoScaleMargin;
-            plot->yAxis->setRange(range.lower - margin, range.upper + margin);
+            setValueRange(QCPRange(range.lower - margin, range.upper + margin));
         }
         d->autoScaleClock.restart();
     }
@@ -509,11 +530,44 @@ void CustomPlotItem::set_shouldRefreshPlot(bool aNewStatus)
     d->shouldRefreshPlot = aNewStatus;
 }
 
+void CustomPlotItem::markDataAdded(double aKey)
+{
+    // A still plot is redrawn for a new point only when the point lies in its view.
+    if (d->shouldRefreshPlot || d->chart->xAxis->range().contains(aKey))
+        d->dirty = true;
+}
+
+void CustomPlotItem::setValueRange(const QCPRange &aRange)
+{
+    const QCPRange current = d->chart->yAxis->range();
+    QCPRange range = aRange;
+    // A flat signal keeps the current span, centred on its value.
+    if (range.lower == range.upper)
+        range = QCPRange(range.lower - current.size() / 2, range.upper + current.size() / 2);
+    // An unchanged range must not cost a redraw once a second.
+    if (range.lower != current.lower || range.upper != current.upper)
+        d->chart->yAxis->setRange(range);
+}
+
+void CustomPlotItem::updateRefreshTimer()
+{
+    // A plot nobody sees keeps its data but does not follow the clock.
+    const bool run = d->configured && isVisible();
+    if (run && !d->refreshTimer.isActive()) {
+        d->refreshTimer.start(d->refreshIntervalMs);
+        refreshStep();
+    } else if (!run) {
+        d->refreshTimer.stop();
+    }
+}
+
 void CustomPlotItem::refreshStep()
 {
     if (d->shouldRefreshPlot) {
         const double upper = d->currentTime + PlotTiming::windowLeadFraction * d->timeWindow;
-        d->chart->xAxis->setRange(upper - d->timeWindow, upper);
+        const QCPRange current = d->chart->xAxis->range();
+        if (current.lower != upper - d->timeWindow || current.upper != upper)
+            d->chart->xAxis->setRange(upper - d->timeWindow, upper);
     }
     // New points alone do not repaint; the timer collects them.
     if (d->dirty)
@@ -821,7 +875,10 @@ QImage CustomPlotItem::renderImage()
         d->chart->setViewport(QRect(0, 0, w, h));
     }
     QCPPainter painter(&d->image);
-    d->chart->toPainter(&painter, w, h);
+    if (painter.isActive()) {
+        d->chart->setViewport(QRect(0, 0, w, h));
+        d->chart->drawInto(&painter);
+    }
     painter.end();
     d->dirty = false;
     return d->image;
@@ -852,6 +909,8 @@ void CustomPlotItem::geometryChange(const QRectF &newGeometry, const QRectF &old
 void CustomPlotItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickPaintedItem::itemChange(change, value);
+    if (change == ItemVisibleHasChanged)
+        updateRefreshTimer();
     if ((change == ItemVisibleHasChanged && value.boolValue) || change == ItemSceneChange)
         requestRepaint();
 }

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class QCPRange;
 class QCustomPlot;
 struct DeviceStreamData;
 struct RecordingData;
@@ -146,6 +147,9 @@ private:
     std::unique_ptr<Private> d;
 
     void refreshStep();
+    void updateRefreshTimer();
+    void markDataAdded(double aKey);
+    void setValueRange(const QCPRange &aRange);
     void onTimeRangeChanged(double aLower, double aUpper);
     void applyTheme();
     void applyMemoryLimit(int aGraphIndex);
