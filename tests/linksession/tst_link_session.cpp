@@ -12,6 +12,15 @@
 #include <QSignalSpy>
 #include <QTest>
 
+namespace {
+// The link's real timings while it exists, the shortened ones again afterwards.
+struct DefaultLinkTiming
+{
+    DefaultLinkTiming() { LinkTiming::setForTesting(LinkTiming{}); }
+    ~DefaultLinkTiming() { LinkTiming::setForTesting(LinkSessionRig::fastTiming()); }
+};
+} // namespace
+
 // A running recording against a link that breaks: a short cable drop leaves it in the same
 // file with the gap visible, and every way of disconnecting closes it whole.
 class TestLinkSession : public QObject
@@ -146,6 +155,9 @@ private slots:
     // meanwhile: a second file loaded, or a disconnect.
     void blockInFlightIsNeverCut()
     {
+        // The device streams nothing while it takes blocks: the link's own stall handling
+        // stays at its real pace.
+        const DefaultLinkTiming realTiming;
         SimSession session;
         QVERIFY(session.start());
         QVERIFY(session.connectAndWait(1));
@@ -189,6 +201,7 @@ private slots:
     // Loading a file uploads only over a block read from this device on this connection.
     void loadAfterFailedDownloadReadsTheDeviceFirst()
     {
+        const DefaultLinkTiming realTiming;
         SimSession session;
         QVERIFY(session.start());
         MainWindow& window = session.window();

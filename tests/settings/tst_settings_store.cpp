@@ -84,10 +84,35 @@ QList<QMetaProperty> storeProperties()
     return props;
 }
 
+// Codes a settings file may hold for the ranged integer settings (name prefix, lowest, highest).
+struct CodeRange
+{
+    const char *prefix;
+    int low;
+    int high;
+};
+constexpr CodeRange kCodeRanges[] = {
+    {"ain_type_", 0, 4}, {"ain_range_", 0, 8}, {"rtd_type_", 0, 3}, {"bridge_type_", 0, 1},
+    {"sensor_V", 0, 1}, {"freq_sel", 0, 6}, {"significant_digit", 1, 7}, {"appLanguage", 0, 1},
+    {"strain_type_", 0, 10}, {"digital_filter_", 0, 3},
+};
+
 // A value of the property's type that differs from `current`, staying inside the range
-// the setter keeps (so it is stored as written).
+// the setter keeps and a file may hold (so it is stored and read back as written).
 QVariant differentValue(const QMetaProperty &prop, const QVariant &current, int salt)
 {
+    for (const CodeRange &range : kCodeRanges) {
+        if (QByteArray(prop.name()).startsWith(range.prefix)) {
+            const int span = range.high - range.low + 1;
+            int value = range.low + (current.toInt() - range.low + 1 + salt) % span;
+            if (value == current.toInt())
+                value = range.low + (value - range.low + 1) % span;
+            return value;
+        }
+    }
+    if (prop.typeId() == QMetaType::QString)
+        return QStringLiteral("x%1").arg(salt);   // within every text limit
+
     switch (prop.typeId()) {
     case QMetaType::Bool:
         return !current.toBool();
