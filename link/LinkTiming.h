@@ -40,6 +40,7 @@ struct LinkTiming
     int calibDownloadTimeoutMs = 5000;
     int statusDumpTimeoutMs = 2000;
     int drainDefaultMs = 500;
+    int pendingBatchMs = 100;        // valid packets short of a full batch wait no longer than this
     int hardResetPulseMs = 100;      // DTR/RTS low
     int crcGateStreakMs = 2000;      // unbroken CRC failures before the gate switches off
 

@@ -1,5 +1,7 @@
 #include "link/PacketFramer.h"
 
+#include <utility>
+
 #include "link/LinkTiming.h"
 #include "link/Protocol.h"
 
@@ -35,6 +37,11 @@ void PacketFramer::log(const QString& line) const
 {
     if (m_log)
         m_log(line);
+}
+
+QByteArray PacketFramer::takePendingPackets()
+{
+    return std::exchange(m_batch, QByteArray());
 }
 
 void PacketFramer::clearBuffers()

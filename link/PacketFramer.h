@@ -37,6 +37,10 @@ public:
 
     Result feed(QByteArrayView bytes);
 
+    // Valid packets not yet handed on in a full batch (whole packets); the batch buffer is
+    // empty afterwards.
+    QByteArray takePendingPackets();
+
     void clearBuffers();            // receive and batch buffers
     void clearReceiveBuffer();
     void forgetSequence() { m_haveLastSeq = false; }

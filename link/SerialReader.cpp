@@ -59,6 +59,11 @@ SerialReader::SerialReader(std::shared_ptr<const PortDiscovery> discovery)
     connect(m_telemetryTimer, &QTimer::timeout, this, &SerialReader::checkPortStatus);
     m_telemetryTimer->start(timing.telemetryMs);
 
+    m_pendingBatchTimer = new QTimer(this);
+    m_pendingBatchTimer->setSingleShot(true);
+    m_pendingBatchTimer->setInterval(timing.pendingBatchMs);
+    connect(m_pendingBatchTimer, &QTimer::timeout, this, &SerialReader::handOnPendingPackets);
+
     m_calibTimer = new QTimer(this);
     m_calibTimer->setSingleShot(true);
     connect(m_calibTimer, &QTimer::timeout, this, &SerialReader::onCalibrationDownloadTimeout);
@@ -75,6 +80,14 @@ SerialReader::~SerialReader()
 void SerialReader::log(const QString& message) const
 {
     m_log.write(message);
+}
+
+void SerialReader::handOnPendingPackets()
+{
+    m_pendingBatchTimer->stop();
+    const QByteArray pending = m_framer.takePendingPackets();
+    if (pending.size() >= Protocol::kPacketSize)
+        emit packetsReady(qulonglong(pending.size()), m_framer.emissionSize(), pending);
 }
 
 void SerialReader::forgetStreamState()
@@ -106,6 +119,7 @@ void SerialReader::openPort(QString portName, int baudRate)
     m_uart->setBaudRate(baudRate, QSerialPort::AllDirections);
     if (!m_uart->open(QIODevice::ReadWrite)) {
         log(QStringLiteral("ERROR: SerialReader::openPort - Failed: %1").arg(m_uart->errorString()));
+        emit portOpenFailed(portName, m_uart->errorString(), int(m_uart->error()));
         emit portStateChanged(false);
         return;
     }
@@ -146,6 +160,7 @@ void SerialReader::setFrequency(ushort frekans)
 
 void SerialReader::resetReadBuffer()
 {
+    handOnPendingPackets();
     // A closed port has nothing to clear and would only report NotOpenError.
     if (m_uart && m_uart->isOpen())
         m_uart->clear(QSerialPort::Input);
@@ -356,6 +371,11 @@ void SerialReader::readMeasurements()
         log(QStringLiteral("SerialReader::onReadyRead - MEASUREMENT MODE: Received %1 bytes").arg(bytes.size()));
     }
 
+    frameAndEmit(bytes);
+}
+
+void SerialReader::frameAndEmit(const QByteArray& bytes)
+{
     const PacketFramer::Result result = m_framer.feed(bytes);
     if (result.validPackets > 0)
         m_lastValidPacketTime = QDateTime::currentDateTimeUtc();
@@ -366,6 +386,9 @@ void SerialReader::readMeasurements()
     const ushort emission = m_framer.emissionSize();
     for (const QByteArray& batch : result.batches)
         emit packetsReady(qulonglong(batch.size()), emission, batch);
+    // The stream may stop right here: what is left of a batch must not wait for more data.
+    if (result.validPackets > 0 && m_framer.batchBufferSize() > 0)
+        m_pendingBatchTimer->start();
 }
 
 void SerialReader::drainBuffer()
@@ -379,11 +402,30 @@ void SerialReader::drainBuffer(int maxMs)
         return;
     QElapsedTimer clock;
     clock.start();
+    // Packets that flow again during the drain are measurements like any other: they are kept
+    // and handed on; only what does not frame as a valid packet is discarded.
+    const bool measuring = m_framer.emissionSize() != Protocol::kConfigModeEmission && !m_calibDownloadMode
+        && !m_statusDumpMode;
     qint64 drained = 0;
+    int kept = 0;
     m_quietWaiting = true;
     // Wait on the port itself: no readyRead reaches this thread's event loop meanwhile.
     while (m_uart->isOpen()) {
-        drained += m_uart->readAll().size();
+        const QByteArray bytes = m_uart->readAll();
+        if (measuring && !bytes.isEmpty()) {
+            m_totalReceived += bytes.size();
+            const PacketFramer::Result result = m_framer.feed(bytes);
+            for (const QByteArray& batch : result.batches)
+                emit packetsReady(qulonglong(batch.size()), m_framer.emissionSize(), batch);
+            kept += result.validPackets;
+            drained += qMax<qint64>(0, bytes.size() - qint64(result.validPackets) * Protocol::kPacketSize);
+            if (result.validPackets > 0) {
+                m_lastValidPacketTime = QDateTime::currentDateTimeUtc();
+                break;   // the stream is back: nothing left to drain
+            }
+        } else {
+            drained += bytes.size();
+        }
         const qint64 left = maxMs - clock.elapsed();
         if (left <= 0)
             break;
@@ -394,6 +436,15 @@ void SerialReader::drainBuffer(int maxMs)
     if (m_uart->error() == QSerialPort::TimeoutError)
         m_uart->clearError();
     log(QStringLiteral("SR DRAIN drained=%1 ms=%2").arg(drained).arg(clock.elapsed()));
+    if (kept > 0) {
+        // Framing goes on where it stands, so the next packet is not cut in two.
+        log(QStringLiteral("SR DRAIN stopped - data flows again, kept=%1 packets").arg(kept));
+        if (m_framer.batchBufferSize() > 0)
+            m_pendingBatchTimer->start();
+        if (m_uart->bytesAvailable() > 0)
+            QMetaObject::invokeMethod(this, &SerialReader::onReadyRead, Qt::QueuedConnection);
+        return;
+    }
     forgetStreamState();
 }
 
@@ -433,6 +484,7 @@ void SerialReader::hardResetPort()
         return;
     }
     log(QStringLiteral("SR HARD_RESET start - port=%1 bytesAvail=%2").arg(m_uart->portName()).arg(m_uart->bytesAvailable()));
+    handOnPendingPackets();
     m_hardResetting = true;
     bool accepted = m_uart->setDataTerminalReady(false);
     accepted = m_uart->setRequestToSend(false) && accepted;

@@ -45,6 +45,8 @@ signals:
     void statusDumpReady(QByteArray frame);
     void statusDumpTimeout();
     void portStateChanged(bool isOpen);
+    // openPort failed; error is the QSerialPort::SerialPortError.
+    void portOpenFailed(QString portName, QString errorString, int error);
     void stallDetected(qlonglong msSinceLastData, qlonglong bytesAvailable);
     void portLost(QString portName, QString errorString, qlonglong lastValidPacketAgeMs);
     void seqGapDetected(uint gapPackets);
@@ -90,6 +92,10 @@ private:
     bool portCanStillBeRead() const;
     qint64 lastValidPacketAgeMs() const;
     void forgetStreamState();   // receive and batch buffers, sequence, invalid count
+    // Frames what was read and hands on the valid packets in full batches.
+    void frameAndEmit(const QByteArray& bytes);
+    // Valid packets short of a full batch are handed on before anything clears them.
+    void handOnPendingPackets();
 
     std::shared_ptr<const PortDiscovery> m_discovery;
     LinkLog m_log;
@@ -102,6 +108,7 @@ private:
     QByteArray m_calibBuffer;
     QTimer* m_calibTimer = nullptr;
     QTimer* m_telemetryTimer = nullptr;
+    QTimer* m_pendingBatchTimer = nullptr;   // the stream went quiet with a batch half full
     QDateTime m_lastReceiveTime;
     QDateTime m_lastValidPacketTime;
 

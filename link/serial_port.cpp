@@ -6,6 +6,7 @@
 #include "link/SerialReader.h"
 #include "link/SystemPortDiscovery.h"
 
+#include <QSerialPort>
 #include <QThread>
 #include <QTimer>
 
@@ -34,6 +35,7 @@ serial_port::serial_port(QObject* parent, std::shared_ptr<const PortDiscovery> d
 
     connect(m_reader, &SerialReader::packetsReady, this, &serial_port::onPacketsReady);
     connect(m_reader, &SerialReader::portStateChanged, this, &serial_port::onReaderPortStateChanged);
+    connect(m_reader, &SerialReader::portOpenFailed, this, &serial_port::onReaderOpenFailed);
     connect(m_reader, &SerialReader::calibrationDataReady, this, &serial_port::onCalibrationDataReady);
     connect(m_reader, &SerialReader::calibrationDownloadTimeout, this, &serial_port::onCalibrationDownloadTimeout);
     connect(m_reader, &SerialReader::statusDumpReady, this, &serial_port::onStatusDumpReady);
@@ -92,7 +94,7 @@ void serial_port::open_serial()
     log(QStringLiteral("serial_port::open_serial - Opening port: %1 Baud: %2").arg(m_portName).arg(m_baudRate));
     if (!m_commandQueue.isEmpty()) {
         log(QStringLiteral("SP BUFFER_CLEAR: Clearing %1 bytes from command buffer before open").arg(m_commandQueue.size()));
-        m_commandQueue.clear();
+        dropUnstartedCommands();
     }
     m_connectEnable = true;
     m_userClose = false;
@@ -170,7 +172,14 @@ void serial_port::set_serial_port(QString baud, QString com)
 
 void serial_port::reset_buffer()
 {
-    m_commandQueue.clear();
+    dropUnstartedCommands();
+}
+
+void serial_port::dropUnstartedCommands()
+{
+    m_commandQueue.dropUnstarted();
+    if (!m_commandQueue.isEmpty())
+        log(QStringLiteral("SP BUFFER_KEEP: %1 bytes of a started block still go out").arg(m_commandQueue.size()));
 }
 
 void serial_port::set_frequency(ushort frekans)
@@ -310,10 +319,9 @@ void serial_port::timeout()
         }
         return;
     }
-    if (m_commandQueue.size() < Protocol::kCommandSize)
+    const QByteArray unit = m_commandQueue.takeUnit(Protocol::kCommandSize);
+    if (unit.isEmpty())
         return;
-    const QByteArray unit = m_commandQueue.left(Protocol::kCommandSize);
-    m_commandQueue.remove(0, Protocol::kCommandSize);
     log(QStringLiteral("serial_port::timeout - Sending command, buffer size: %1").arg(m_commandQueue.size()));
     writeDirect(unit);
 }
@@ -342,9 +350,20 @@ void serial_port::onReaderPortStateChanged(bool isOpen)
     }
 }
 
+void serial_port::onReaderOpenFailed(QString portName, QString errorString, int error)
+{
+    // Reopens of a recovery have their own retries; this is the session's own open.
+    if (m_recoveryState != IDLE || !m_connectEnable || m_userClose)
+        return;
+    log(QStringLiteral("SP OPEN_FAILED port=%1 error=\"%2\" - link down").arg(portName, errorString));
+    m_connectEnable = false;
+    emit portOpenFailed(portName, errorString, error == QSerialPort::PermissionError);
+}
+
 void serial_port::onPacketsReady(qulonglong buffer_length, ushort data_length, QByteArray data)
 {
     m_lastDataTime = QDateTime::currentDateTimeUtc();
+    endRecoveryOnData();
     if (m_stallCount > 0 || m_firstPacketTimeouts > 0 || m_attemptTotal > 0) {
         log(QStringLiteral("SP DATA_FLOW_OK resetting counters: stalls=%1 timeouts=%2 attempts=%3")
                 .arg(m_stallCount)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "link/CommandQueue.h"
 #include "link/LinkLog.h"
 #include "platform/SystemMonitor.h"
 
@@ -58,6 +59,8 @@ public:
     bool readerPortOpen() const { return m_readerPortOpen; }
     bool recoveryInProgress() const { return m_recoveryState != IDLE; }
     bool calibrationModeActive() const { return m_calibrationMode; }
+    // Bytes of a block that has started to go out and must leave whole before anything else.
+    int startedBlockBytes() const { return int(m_commandQueue.startedWriteBytes()); }
 
     // Runs the nine-step start-up sequence from its first step (recovery state INIT).
     void startStartupSequence();
@@ -77,6 +80,8 @@ signals:
     void calibrationDownloadTimeout();
     void statusDumpReceived(QByteArray data);
     void statusDumpTimedOut();
+    // The port the session asked for could not be opened; the link is down again.
+    void portOpenFailed(QString portName, QString reason, bool permissionDenied);
 
 public slots:
     void open_serial();
@@ -105,6 +110,7 @@ private slots:
     void onCalibrationDataReady(QByteArray data);
     void onCalibrationDownloadTimeout();
     void onReaderPortStateChanged(bool isOpen);
+    void onReaderOpenFailed(QString portName, QString errorString, int error);
     void onStatusDumpReady(QByteArray frame);
     void onStatusDumpTimeout();
     void recoveryStep();
@@ -117,6 +123,8 @@ private:
     void log(const QString& message) const;
     // Frames of the link itself bypass the command queue.
     void writeDirect(const QByteArray& frame);
+    // Clears the command queue except the rest of a block that has started to go out.
+    void dropUnstartedCommands();
     void runStartupStep();
     void finishStartupSequence();
     void restoreCalibrationModeAfterStatusDump();
@@ -136,6 +144,8 @@ private:
     bool checkFirstPacket();
     void checkSilence(qint64 gapMs);
     void giveUpZombie();
+    // Data flows again before the device was stopped: the recovery has nothing left to do.
+    void endRecoveryOnData();
     void resumeAfterGiveUp();
 
     std::shared_ptr<const PortDiscovery> m_discovery;
@@ -145,7 +155,7 @@ private:
     quint16 m_batchSize = 1200;
     QThread* m_thread = nullptr;
     SerialReader* m_reader = nullptr;
-    QByteArray m_commandQueue;
+    CommandQueue m_commandQueue;
     quint16 m_rate = 20;
     QTimer* m_commandTimer = nullptr;
     QTimer* m_wakeUpTimer = nullptr;

@@ -211,6 +211,30 @@ void serial_port::finishSoftRecovery()
     emit recoveryCompleted(true, durationMs);
 }
 
+void serial_port::endRecoveryOnData()
+{
+    // From NORMAL on the device has been told to stop: the procedure must run to its end.
+    switch (m_recoveryState) {
+    case SOFT_MEAS:
+    case DRAIN:
+    case WAKE:
+    case STOP:
+        break;
+    default:
+        return;
+    }
+    const int state = m_recoveryState;
+    m_recoveryTimer->stop();
+    m_recoveryState = IDLE;
+    const int durationMs = m_recoveryClock.isValid() ? int(m_recoveryClock.elapsed()) : 0;
+    m_recoveryClock.invalidate();
+    log(QStringLiteral("SP RECOVER done ok=1 mode=DATA_FLOW state=%1 durMs=%2 attemptTotal=%3")
+            .arg(state)
+            .arg(durationMs)
+            .arg(m_attemptTotal));
+    emit recoveryCompleted(true, durationMs);
+}
+
 void serial_port::consumePendingPortLost(const QString& line)
 {
     if (!m_pendingPortLost || m_readerPortOpen)

@@ -15,6 +15,8 @@ ApplicationWindow {
     property int minWidth: 1200
     property int minHeight: 719
     property bool isDeviceConnected: viewModel.isDeviceConnected
+    // The link reopens a lost port on its own: no Connect offer meanwhile (MainWindow::LinkState).
+    readonly property bool isLinkReconnecting: viewModel.linkState === 3
     property bool isWindowEnabled: true
     property var stackViewRows: []
     property string overlayMessage: ""
@@ -401,9 +403,24 @@ ApplicationWindow {
                 }
             }
 
+            Text {
+                id: linkStateLabel
+                objectName: "linkStateLabel"
+                anchors.bottom: connectButton.top
+                anchors.bottomMargin: 6
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: parent.width * 0.9
+                visible: text !== ""
+                text: rootQmlWindow.viewModel.linkStateText
+                color: "#E0A030"
+                font.pixelSize: rootQmlWindow.font.pixelSize * 0.9
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+            }
+
             Rectangle {
                 id: lowerSeparator
-                anchors.bottom: connectButton.top
+                anchors.bottom: linkStateLabel.visible ? linkStateLabel.top : connectButton.top
                 anchors.bottomMargin: 10
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.width * 0.8
@@ -419,10 +436,11 @@ ApplicationWindow {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.width * 0.8
                 height: 30
-                text: rootQmlWindow.isDeviceConnected ? qsTr("Disconnect") : qsTr("Connect")
+                readonly property bool offersDisconnect: rootQmlWindow.isDeviceConnected || rootQmlWindow.isLinkReconnecting
+                text: offersDisconnect ? qsTr("Disconnect") : qsTr("Connect")
                 background: Rectangle {
                     radius: 12
-                    color: rootQmlWindow.isDeviceConnected ? "red" : "#1F9B5D"
+                    color: connectButton.offersDisconnect ? "red" : "#1F9B5D"
                     opacity: connectButton.down ? 0.8 : 1.0
                 }
                 contentItem: Text {
@@ -434,7 +452,7 @@ ApplicationWindow {
                     verticalAlignment: Text.AlignVCenter
                 }
                 onClicked: {
-                    if (rootQmlWindow.isDeviceConnected) {
+                    if (connectButton.offersDisconnect) {
                         console.log("Clicked on Disconnect button.")
                         disconnectDialog.open()
                     } else {

@@ -817,6 +817,29 @@ Rectangle {
     }
 
     // ---- not connected --------------------------------------------------------------------
+    // The stream has stopped or the port is being reopened: say so over the frozen plots.
+    Rectangle {
+        id: linkStateBanner
+        objectName: "linkStateBanner"
+        anchors.top: parent.top
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.topMargin: 4
+        z: 9
+        visible: page.viewModel.linkStateText !== ""
+        width: linkStateBannerText.implicitWidth + 32
+        height: linkStateBannerText.implicitHeight + 12
+        radius: 6
+        color: "#E0A030"
+        Text {
+            id: linkStateBannerText
+            anchors.centerIn: parent
+            text: page.viewModel.linkStateText
+            color: "black"
+            font.pixelSize: 16 * page.fontFactor
+            font.bold: true
+        }
+    }
+
     Rectangle {
         id: notConnectedCover
         objectName: "notConnectedCover"
@@ -825,7 +848,8 @@ Rectangle {
         radius: 4
         color: Theme.backgroundColor
         opacity: 0.95
-        visible: !page.viewModel.isDeviceConnected
+        // While the link reopens a lost port the page stays, with the banner below.
+        visible: !page.viewModel.isDeviceConnected && page.viewModel.linkState !== 3
 
         MouseArea {
             anchors.fill: parent

@@ -155,7 +155,8 @@ void CsvRecorder::writeRow(double timeOfMeasurement, double elapsedSeconds, cons
     line += m_locale.toString(elapsedSeconds, 'f', 3);
     for (int ch = 0; ch < 4; ++ch) {
         line += QLatin1Char(';');
-        if (m_setup.saveChannel[ch])
+        // A channel that is not in use is never recorded, whatever its saving choice says.
+        if (m_setup.saveChannel[ch] && m_setup.channelInUse[ch])
             line += m_locale.toString(double(values[ch]), 'f', m_setup.significantDigits);
     }
     line += QLatin1Char('\n');

@@ -129,24 +129,7 @@ void MainWindow::createDataFolders()
 void MainWindow::makeConnections()
 {
     connect(m_serialPort, &serial_port::serial_read_data, this, &MainWindow::read_from_uart, Qt::QueuedConnection);
-    connect(m_serialPort, &serial_port::serial_port_state, this, &MainWindow::serial_port_warning);
-    connect(m_serialPort, &serial_port::recoveryStarted, this,
-            [] { qInfo() << "GUI: temporary data stall detected, attempting recovery"; });
-    connect(m_serialPort, &serial_port::recoveryCompleted, this, [](bool success, int durationMs) {
-        if (success)
-            qInfo() << "GUI: recovery init completed (duration:" << durationMs << "ms) - waiting for first packet";
-        else
-            qWarning() << "GUI: recovery failed";
-    });
-    connect(m_serialPort, &serial_port::recoveryNeeded, this, [this](int attemptCount) {
-        qWarning() << "GUI: recovery exhausted after" << attemptCount << "attempts - user intervention may be needed";
-        qWarning() << "GUI: try USB cable/port change or disable USB selective suspend";
-        setIsDeviceConnected(false);
-    });
-    connect(m_serialPort, &serial_port::criticalError, this, [this](const QString& message) {
-        qCritical() << "GUI CRITICAL:" << message;
-        setIsDeviceConnected(false);
-    });
+    connectLinkReports();
 
     connect(this, &MainWindow::serial_reset_buffer, m_serialPort, &serial_port::reset_buffer);
     connect(this, &MainWindow::serial_write_buffer, m_serialPort, &serial_port::write_serial);
@@ -400,6 +383,14 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
     m_loadTimer->stop();
     clearTransferFlags();
 
+    // Whatever ran on an earlier connection ends here; its file never takes this one's rows.
+    endMeasurement();
+    m_userDisconnected = false;
+    m_blockFromThisConnection = false;
+    m_linkInterruptedAt = QDateTime();
+    m_portLostInInterruption = false;
+    m_lastBatchTime = QDateTime();
+
     emit set_serial_port(QString::fromLatin1(kBaudRate), port.portName);
     m_comPortNumber = comPortNumberFromName(port.portName);
     m_portSystemLocation = port.systemLocation;
@@ -407,6 +398,7 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
     FtdiLatency::setLowLatency(port.portName, port.systemLocation, port.serialNumber);
 
     emit serial_reset_buffer();
+    m_awaitingPortOpen = true;
     emit serial_open();
     // The pauses must hold on the wire: a first command written while the port is still
     // opening would reach the device late and close up on the next one.
@@ -527,14 +519,27 @@ void MainWindow::disconnectFromDevice()
     clearTransferFlags();
 
     m_linkWatchdogTimer->stop();
-    emit serial_add_queue(false);
+    m_userDisconnected = true;
+    m_blockFromThisConnection = false;
+    m_linkInterruptedAt = QDateTime();
+    m_portLostInInterruption = false;
+    endMeasurement();
+    // A block that has started to go out leaves whole first: the device would take the
+    // frames below for the rest of it.
+    emit serial_reset_buffer();
+    queueWaitFor([this] { return m_serialPort->startedBlockBytes() == 0; },
+                 SessionTiming::current().linkQueueDrainWaitMs);
+    m_sequencer->call([this] { emit serial_add_queue(false); });
     sendCommand(Protocol::frameMEAS());
     sendCommand(Protocol::frameSTOP());
-    setFrequency(Protocol::kConfigModeEmission);
-    emit serial_frekans(m_frequency);
-    emit serial_reset_buffer();
-    emit serial_close();
+    m_sequencer->call([this] {
+        setFrequency(Protocol::kConfigModeEmission);
+        emit serial_frekans(m_frequency);
+        emit serial_reset_buffer();
+        emit serial_close();
+    });
     setIsDeviceConnected(false);
+    updateLinkState();
 }
 
 void MainWindow::clearTransferFlags()
@@ -662,8 +667,18 @@ void MainWindow::mouseRelease(QMouseEvent*)
 void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QByteArray data_in)
 {
     Q_UNUSED(buffer_length);
-    if (!m_isDeviceConnected)
+    // Batches still on their way when the user disconnected belong to no session.
+    if (m_userDisconnected)
+        return;
+    m_lastBatchTime = QDateTime::currentDateTime();
+    // Packets read before the port was lost are still measurements, but they do not make a
+    // closed port a connected device.
+    if (!m_isDeviceConnected && !m_portReportedClosed)
         setIsDeviceConnected(true);
+    if (m_linkInterruptedAt.isValid() && !m_portReportedClosed)
+        onLinkDataReturned();
+    else if (m_linkState != LinkFlowing && m_linkState != LinkIdle)
+        updateLinkState();
 
     if (m_configSessionActive && data_length == ConfigurationBlock::kSize) {
         processConfigurationData(data_in);
@@ -701,11 +716,6 @@ void MainWindow::decodeMeasurementBatch(const QByteArray& batch)
         m_decoder->decodeIdleBatch(batch, parameters);
 }
 
-void MainWindow::serial_port_warning(bool state)
-{
-    setIsDeviceConnected(state);
-}
-
 void MainWindow::is_connected_timer_timeout()
 {
     qWarning() << "GUI: is_connected_timer_timeout - no data for" << m_linkWatchdogTimer->interval() / 1000
@@ -714,18 +724,13 @@ void MainWindow::is_connected_timer_timeout()
         m_linkWatchdogTimer->stop();
         return;
     }
-    if (m_serialPort->readerPortOpen()) {
+    // An open port, or a lost one the link is still reopening: the link deals with the silence.
+    if (m_serialPort->readerPortOpen() || m_serialPort->recoveryInProgress()) {
         m_linkWatchdogTimer->start();
         return;
     }
     setIsDeviceConnected(false);
-    if (m_isRecordingInProgress) {
-        // Nobody may be watching: say why the recording ended and where its rows are.
-        const QString path = QDir::toNativeSeparators(m_recorder->filePath());
-        onStopSavePushButtonClicked();
-        emit showWarningMessage(tr("Warning"), tr("The device stopped sending data, so the recording was stopped.\n"
-                                                  "The rows recorded until then are saved in\n%1").arg(path));
-    }
+    endSessionAfterLinkLoss();
     m_linkWatchdogTimer->stop();
 }
 
@@ -737,6 +742,7 @@ void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
     setup.dataFolder = AppPaths::dataFolder();
     for (int ch = 1; ch <= 4; ++ch) {
         setup.saveChannel[ch - 1] = m_settings->save_ain_enable(ch);
+        setup.channelInUse[ch - 1] = m_settings->ain_enable(ch);
         setup.names[ch - 1] = m_settings->an_in_name(ch);
         setup.units[ch - 1] = m_settings->an_in_unit(ch);
     }
@@ -748,6 +754,11 @@ void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
     if (m_recorder->start(setup, aNotesText, now) == CsvRecorder::StartResult::Started)
         m_referenceDateTime = now;
     setShouldRefreshPlot(true);
+}
+
+QString MainWindow::recordingFilePath() const
+{
+    return m_recorder->filePath();
 }
 
 void MainWindow::onStopSavePushButtonClicked()
@@ -778,6 +789,7 @@ void MainWindow::processConfigurationData(const QByteArray& block)
     }
 
     m_currentSlots->readFrom(block);
+    m_blockFromThisConnection = true;
 
     if (m_verifyAfterSave) {
         m_verifyAfterSave = false;
@@ -930,6 +942,7 @@ void MainWindow::load_timer_timeout()
     sendCommand(Protocol::frameSTOP());
     emit serial_close();
     setIsDeviceConnected(false);
+    endMeasurement();
     emit toggleWidgetInteraction(true, QString());
     emit showWarningMessage(tr("Warning"), tr("Device does not respond.\n\nPlease restart your device and try again."));
 }
@@ -1028,10 +1041,20 @@ void MainWindow::loadConfigurationFromFile_newGUI(QString filePath)
 {
     if (!ConfigurationFile::load(*m_settings, filePath))
         return;
-    if (m_isDeviceConnected) {
+    if (!m_isDeviceConnected)
+        return;
+    if (m_blockFromThisConnection) {
         emit serial_reset_buffer();
         send_configuration();
+        return;
     }
+    // The upload sends the device-owned slots back as held: read them from this device first.
+    emit toggleWidgetInteraction(false, tr("Connecting to device..."));
+    m_retryCounter = 0;
+    m_extensionCounter = 0;
+    m_readBeforeUpload = true;
+    emit serial_reset_buffer();
+    queueDownloadSequence();
 }
 
 // --- channel setting commands --------------------------------------------------------------------

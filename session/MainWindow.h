@@ -42,6 +42,8 @@ class MainWindow : public QObject
     Q_PROPERTY(bool isPlottingActive READ isPlottingActive WRITE setIsPlottingActive NOTIFY isPlottingActiveChanged)
     Q_PROPERTY(bool shouldRefreshPlot READ shouldRefreshPlot WRITE setShouldRefreshPlot NOTIFY shouldRefreshPlotChanged)
     Q_PROPERTY(bool isRecordingInProgress READ isRecordingInProgress WRITE setIsRecordingInProgress NOTIFY isRecordingInProgressChanged)
+    Q_PROPERTY(int linkState READ linkState NOTIFY linkStateChanged)
+    Q_PROPERTY(int linkSilenceSeconds READ linkSilenceSeconds NOTIFY linkStateChanged)
 
 public:
     explicit MainWindow(QObject* parent = nullptr);
@@ -53,6 +55,10 @@ public:
     void setExecutableName(const QString& name) { m_executableName = name; }
     QString executableName() const { return m_executableName; }
     void setQmlEngine(QQmlEngine* engine);
+
+    // How the data stream stands while a device is connected (shown on the pages).
+    enum LinkState { LinkIdle = 0, LinkFlowing = 1, LinkSilent = 2, LinkReconnecting = 3 };
+    Q_ENUM(LinkState)
 
     // Language held by the settings store: 0 English, 1 Turkish.
     int appLanguage() const;
@@ -70,6 +76,11 @@ public:
     void setShouldRefreshPlot(bool value);
     bool isRecordingInProgress() const { return m_isRecordingInProgress; }
     void setIsRecordingInProgress(bool value);
+
+    int linkState() const { return m_linkState; }
+    int linkSilenceSeconds() const { return m_linkSilenceSeconds; }
+    // What the pages show about the stream; empty while it flows or no device is connected.
+    QString linkStateText() const;
 
     // --- getters used by the view models ----------------------------------------------------
     quint16 frequency() const { return m_frequency; }
@@ -89,6 +100,9 @@ public:
     QString portSystemLocation() const { return m_portSystemLocation; }
     QString usbSerialNumber() const { return m_usbSerialNumber; }
     std::array<float, 4> tareOffsets() const { return m_tareOffsets; }
+
+    // The file the recording writes to now; empty when none is open.
+    QString recordingFilePath() const;
 
     bool isMeasurementBackendActive() const;
     bool isMeasurementRunning() const { return m_measurementRunning; }
@@ -138,6 +152,8 @@ signals:
     void frequencyChanged();
     // The language switched: texts held outside QML bindings must be fetched again.
     void languageChanged();
+    // The link state or the length of the silence changed.
+    void linkStateChanged();
 
 public slots:
     // --- closing, restart, language ---------------------------------------------------------
@@ -225,6 +241,21 @@ private:
     void decodeMeasurementBatch(const QByteArray& batch);
     void closeRecordingFile();
 
+    // Link interruptions and the end of a session (MainWindow_link.cpp).
+    void connectLinkReports();
+    void onLinkRecoveryStarted();
+    void onLinkGaveUp(int attemptCount);
+    void onLinkPortState(bool open);
+    void onLinkDataReturned();
+    // The port of a connect could not be opened: the connect ends here, with the reason.
+    void onPortOpenFailed(const QString& portName, const QString& reason, bool permissionDenied);
+    // Every way a connection ends: the measurement stops and the recording is closed whole.
+    void endMeasurement();
+    // The device is gone for good: end the measurement and say where the recorded rows are.
+    void endSessionAfterLinkLoss();
+    void updateLinkState();
+    void setLinkState(int state, int silenceSeconds);
+
     QString m_guiVersion;
     QString m_executableName;
     QTranslator m_translator;
@@ -247,6 +278,7 @@ private:
     QTimer* m_linkWatchdogTimer = nullptr;
     QTimer* m_loadTimer = nullptr;
     QTimer* m_drainTimer = nullptr;        // save to permanent memory: polls the unsent bytes
+    QTimer* m_linkStateTimer = nullptr;    // follows the silence of the stream once a second
 
     bool m_isDeviceConnected = false;
     bool m_isPlottingActive = false;
@@ -259,6 +291,18 @@ private:
     bool m_verifyAfterSave = false;
     bool m_configCachePoisoned = false;
     bool m_readBeforeUpload = false;        // upload connect: the device's block is read first
+    // The device-owned slots of the held block came from the device on this connection.
+    bool m_blockFromThisConnection = false;
+
+    // Batches are taken only between a connect and the next disconnect by the user.
+    bool m_userDisconnected = false;
+    bool m_awaitingPortOpen = false;       // a connect opened the port and waits for it
+    QDateTime m_lastBatchTime;             // local time of the last batch from the device
+    QDateTime m_linkInterruptedAt;         // the stream broke off here; invalid while it flows
+    bool m_portLostInInterruption = false;
+    bool m_portReportedClosed = false;     // the link said the port closed, and not yet that it opened
+    int m_linkState = LinkIdle;
+    int m_linkSilenceSeconds = 0;
 
     quint16 m_frequency = 20;
     QDateTime m_referenceDateTime;

@@ -10,6 +10,8 @@ struct SessionTiming
     int linkWatchdogAfterCalibrationMs = 5000;
     int configDeadlineMs = 10000;       // a configuration block must arrive within this
     int configStillArrivingMs = 2000;   // bytes newer than this extend the deadline
+    int linkStateMs = 1000;             // how often the silence of the stream is looked at
+    int linkSilentMs = 2000;            // no batch for this long: the pages say so
 
     // Pauses of the handshakes, minimum spacing of the commands on the wire.
     int stopToSettingsMs = 150;         // download: after STOP

@@ -57,11 +57,20 @@ int StreamDecoder::packetLimitForRate(quint16 rateHz)
 
 void StreamDecoder::startMeasurement(qint64 wallClockMs)
 {
-    m_zaman = wallClockMs / 1000.0;
+    setTimeBase(wallClockMs, 0.0);
     m_anchored = false;
+    m_resumeAfterGap = false;
     m_pendingJump = false;
     m_driftRemainderMs = 0.0;
     m_resetPending = true;
+}
+
+void StreamDecoder::continueAfterInterruption()
+{
+    m_anchored = false;
+    m_resumeAfterGap = true;
+    m_pendingJump = false;
+    m_driftRemainderMs = 0.0;
 }
 
 void StreamDecoder::resetStatistics()
@@ -81,10 +90,22 @@ void StreamDecoder::setRecorder(CsvRecorder* recorder)
 double StreamDecoder::advanceTimeBase(quint32 timestamp, double n)
 {
     if (!m_anchored) {
-        m_zaman = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+        const qint64 wallClockMs = QDateTime::currentMSecsSinceEpoch();
+        double incrementMs = 0.0;
+        if (m_resumeAfterGap) {
+            // Never before the last sample: the wall clock may lag the device's clock.
+            const double lastMs = double(m_anchorMs) + m_offsetMs;
+            const double nextMs = std::max(double(wallClockMs), lastMs + n);
+            incrementMs = nextMs - lastMs;
+            m_offsetMs += incrementMs;
+            setTimeBase(m_anchorMs, m_offsetMs);
+            m_resumeAfterGap = false;
+        } else {
+            setTimeBase(wallClockMs, 0.0);
+        }
         m_lastTimestamp = timestamp;
         m_anchored = true;
-        return 0.0;
+        return incrementMs / 1000.0;
     }
 
     const quint32 d = timestamp - m_lastTimestamp;   // wraps: a step backwards is huge
@@ -123,20 +144,26 @@ double StreamDecoder::advanceTimeBase(quint32 timestamp, double n)
         incrementMs = n + c;
     }
 
-    const double increment = incrementMs / 1000.0;
-    m_zaman += increment;
-    return increment;
+    setTimeBase(m_anchorMs, m_offsetMs + incrementMs);
+    return incrementMs / 1000.0;
 }
 
-void StreamDecoder::advanceRecordingClock(double increment)
+void StreamDecoder::setTimeBase(qint64 anchorMs, double offsetMs)
+{
+    m_anchorMs = anchorMs;
+    m_offsetMs = offsetMs;
+    // Whole milliseconds since the epoch plus a small offset: no rounding builds up over hours.
+    m_zaman = (double(m_anchorMs) + m_offsetMs) / 1000.0;
+}
+
+void StreamDecoder::advanceRecordingClock()
 {
     if (m_recorder && m_recorder->isFileOpen()) {
-        if (m_recordStarted) {
-            m_recordElapsed += increment;
-        } else {
-            m_recordElapsed = 0.0;
+        if (!m_recordStarted) {
+            m_recordStartMs = double(m_anchorMs) + m_offsetMs;
             m_recordStarted = true;
         }
+        m_recordElapsed = (double(m_anchorMs) + m_offsetMs - m_recordStartMs) / 1000.0;
     } else {
         m_recordElapsed = 0.0;
         m_recordStarted = false;
@@ -174,8 +201,8 @@ void StreamDecoder::decodeFullBatch(const QByteArray& batch, const StreamParamet
         const std::array<float, 4> values = readChannelValues(packet);
         const quint32 timestamp = Protocol::packetTimestamp(packet);
 
-        const double increment = advanceTimeBase(timestamp, n);
-        advanceRecordingClock(increment);
+        advanceTimeBase(timestamp, n);
+        advanceRecordingClock();
 
         if (!isPlausible(values))
             continue;

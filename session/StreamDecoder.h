@@ -33,6 +33,11 @@ public:
     // accepted sample restarts the statistics.
     void startMeasurement(qint64 wallClockMs);
 
+    // The stream broke off (the port was lost, the device may have restarted): the next packet
+    // anchors the time axis to the wall clock again, never before the last sample, so the gap
+    // shows in the time column.
+    void continueAfterInterruption();
+
     // Zeroes the accumulators; the next accepted sample restarts the statistics.
     void resetStatistics();
 
@@ -64,17 +69,23 @@ signals:
 private:
     // Advances the time base by one packet with device time stamp T; returns the increment in seconds.
     double advanceTimeBase(quint32 timestamp, double nominalPeriodMs);
-    void advanceRecordingClock(double increment);
+    void setTimeBase(qint64 anchorMs, double offsetMs);
+    void advanceRecordingClock();
     void accumulate(const std::array<float, 4>& values);
     void afterFullBatch(const StreamParameters& parameters);
 
     QLocale m_cLocale;
     CsvRecorder* m_recorder = nullptr;
 
+    // The time of the newest packet is the anchor (ms since the epoch) plus the device time
+    // since then; m_zaman is that sum in seconds.
+    qint64 m_anchorMs = 0;
+    double m_offsetMs = 0.0;
     double m_zaman = 0.0;
 
     // Time base
     bool m_anchored = false;
+    bool m_resumeAfterGap = false;
     bool m_pendingJump = false;
     quint32 m_lastTimestamp = 0;
     double m_firstJumpMs = 0.0;
@@ -94,5 +105,6 @@ private:
 
     // Recording clock
     double m_recordElapsed = 0.0;
+    double m_recordStartMs = 0.0;
     bool m_recordStarted = false;
 };

@@ -31,6 +31,40 @@ int SettingsManager::normalizedThemeIndex(int value)
     return value > 0 ? 1 : 0;
 }
 
+int SettingsManager::readInt(QSettings &ini, const QString &key, int fallback, int lo, int hi)
+{
+    const QVariant stored = ini.value(key);
+    if (!stored.isValid())
+        return fallback;
+    bool ok = false;
+    const qlonglong value = stored.toString().trimmed().toLongLong(&ok);
+    if (ok && value >= lo && value <= hi)
+        return int(value);
+    qWarning().noquote() << QStringLiteral("Settings: %1=%2 is not valid (%3..%4), using %5")
+                                .arg(key, stored.toString().left(40))
+                                .arg(lo)
+                                .arg(hi)
+                                .arg(fallback);
+    return fallback;
+}
+
+QString SettingsManager::readText(QSettings &ini, const QString &key, const QString &fallback, int maxLength)
+{
+    const QVariant stored = ini.value(key);
+    if (!stored.isValid())
+        return fallback;
+    const QString text = stored.toString();
+    if (text.size() <= maxLength)
+        return text;
+    qWarning().noquote() << QStringLiteral("Settings: %1 is %2 characters long, cut to %3")
+                                .arg(key)
+                                .arg(text.size())
+                                .arg(maxLength);
+    // Never keep half of a surrogate pair.
+    const int keep = text.at(maxLength - 1).isHighSurrogate() ? maxLength - 1 : maxLength;
+    return text.left(keep);
+}
+
 void SettingsManager::loadSettings()
 {
     // Pick up the file as it is now on disk, not as it was when the store was opened.

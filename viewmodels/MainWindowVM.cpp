@@ -36,6 +36,7 @@ QStringList csvFields(const QByteArray& aLine)
 MainWindowVM::MainWindowVM(MainWindow* aMainWindow)
     : ViewModelBase(aMainWindow)
 {
+    connect(aMainWindow, &MainWindow::linkStateChanged, this, &MainWindowVM::linkStateChanged);
     connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &MainWindowVM::onControllerConnectionChanged);
     connect(aMainWindow, &MainWindow::toggleWidgetInteraction, this, &MainWindowVM::toggleWidgetInteraction);
     connect(aMainWindow, &MainWindow::showWarningMessage, this, &MainWindowVM::showWarningMessage);
@@ -47,6 +48,16 @@ MainWindowVM::MainWindowVM(MainWindow* aMainWindow)
 MainWindowVM::~MainWindowVM()
 {
     qInfo() << "DTOR --> MainWindowVM, COMPLETED";
+}
+
+int MainWindowVM::linkState() const
+{
+    return mainWindow()->linkState();
+}
+
+QString MainWindowVM::linkStateText() const
+{
+    return mainWindow()->linkStateText();
 }
 
 bool MainWindowVM::isDeviceConnected() const

@@ -10,6 +10,9 @@
 class MainWindowVM : public ViewModelBase
 {
     Q_OBJECT
+    // The data stream of a connected device: MainWindow::LinkState, and the text to show.
+    Q_PROPERTY(int linkState READ linkState NOTIFY linkStateChanged)
+    Q_PROPERTY(QString linkStateText READ linkStateText NOTIFY linkStateChanged)
     Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected WRITE setIsDeviceConnected NOTIFY isDeviceConnectedChanged)
 
 public:
@@ -17,6 +20,8 @@ public:
     ~MainWindowVM() override;
 
     bool isDeviceConnected() const;
+    int linkState() const;
+    QString linkStateText() const;
     void setIsDeviceConnected(bool aConnected);
 
     Q_INVOKABLE void connectToDevice(int index);
@@ -40,6 +45,7 @@ public:
 
 signals:
     void isDeviceConnectedChanged();
+    void linkStateChanged();
     void toggleWidgetInteraction(bool aShouldEnable, QString aDisplayMessage);
     void requestForChannelSelectionDialog(bool load_analog_ch1, bool load_analog_ch2, bool load_analog_ch3,
                                           bool load_analog_ch4, bool load_encoder);

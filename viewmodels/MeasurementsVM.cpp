@@ -42,6 +42,7 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
     const QStringList empty(kChannelCount, QString());
     m_statistics = StatisticsData{empty, empty, empty, empty};
 
+    connect(aMainWindow, &MainWindow::linkStateChanged, this, &MeasurementsVM::linkStateChanged);
     connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &MeasurementsVM::isDeviceConnectedChanged);
     connect(aMainWindow, &MainWindow::newValueReceived, this, &MeasurementsVM::newPlotSignalData);
     connect(aMainWindow, &MainWindow::send_m_zaman_toNewGUI, this, &MeasurementsVM::newUpdateTimeAvailable);
@@ -59,6 +60,16 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
 QStringList MeasurementsVM::filterNames() const
 {
     return ChannelTexts::digitalFilters();
+}
+
+int MeasurementsVM::linkState() const
+{
+    return mainWindow()->linkState();
+}
+
+QString MeasurementsVM::linkStateText() const
+{
+    return mainWindow()->linkStateText();
 }
 
 bool MeasurementsVM::isDeviceConnected() const

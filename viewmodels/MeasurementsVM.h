@@ -16,6 +16,9 @@ Q_MOC_INCLUDE("plot/CustomPlotItem.h")
 class MeasurementsVM : public ViewModelBase
 {
     Q_OBJECT
+    // The data stream of a connected device: MainWindow::LinkState, and the text to show.
+    Q_PROPERTY(int linkState READ linkState NOTIFY linkStateChanged)
+    Q_PROPERTY(QString linkStateText READ linkStateText NOTIFY linkStateChanged)
     Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected NOTIFY isDeviceConnectedChanged)
     Q_PROPERTY(bool isPlottingActive READ isPlottingActive WRITE setIsPlottingActive NOTIFY isPlottingActiveChanged)
     Q_PROPERTY(bool isRecordingInProgress READ isRecordingInProgress WRITE setIsRecordingInProgress
@@ -31,6 +34,8 @@ public:
     explicit MeasurementsVM(MainWindow* aMainWindow);
 
     bool isDeviceConnected() const;
+    int linkState() const;
+    QString linkStateText() const;
     bool isPlottingActive() const;
     void setIsPlottingActive(bool aActive);
     bool isRecordingInProgress() const;
@@ -66,6 +71,7 @@ public:
 signals:
     void filterNamesChanged();
     void isDeviceConnectedChanged();
+    void linkStateChanged();
     void isPlottingActiveChanged();
     void isRecordingInProgressChanged();
     void frequencyChanged();

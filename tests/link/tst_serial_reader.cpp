@@ -234,6 +234,16 @@ void SerialReaderTest::statusTimeout()
     QVERIFY(!m_reader->statusDumpMode());
 }
 
+namespace {
+int packetsIn(const QSignalSpy& batches)
+{
+    int packets = 0;
+    for (const QList<QVariant>& batch : batches)
+        packets += int(batch.at(2).toByteArray().size() / Protocol::kPacketSize);
+    return packets;
+}
+} // namespace
+
 void SerialReaderTest::drainsReadWhileTheyWait_data()
 {
     QTest::addColumn<bool>("untilQuiet");
@@ -262,8 +272,18 @@ void SerialReaderTest::drainsReadWhileTheyWait()
     else
         m_reader->drainBuffer(600);
     device.join();
+    if (!untilQuiet) {
+        // A recovery's drain keeps packets that flow again and stops there: every packet the
+        // device sent is handed on, none is drained away.
+        QTRY_COMPARE(packetsIn(ready), kPackets);
+        QCOMPARE(logMessages(QStringLiteral("KORVEX-4_SerialReader.log"))
+                     .filter(QStringLiteral("SR DRAIN stopped - data flows again"))
+                     .size(),
+                 1);
+        return;
+    }
     const int total = written * Protocol::kPacketSize;
-    const QString prefix = untilQuiet ? QStringLiteral("SR FLUSH_QUIET drained=%1 ") : QStringLiteral("SR DRAIN drained=%1 ");
+    const QString prefix = QStringLiteral("SR FLUSH_QUIET drained=%1 ");
     const QStringList lines = logMessages(QStringLiteral("KORVEX-4_SerialReader.log")).filter(prefix.arg(total));
     QCOMPARE(lines.size(), 1);
     // Nothing drained may surface as data afterwards.

@@ -1,4 +1,5 @@
 #include "LogCapture.h"
+#include "link/serial_port.h"
 #include "session/MainWindow.h"
 #include "session/SessionTiming.h"
 #include "settings/SettingsManager.h"
@@ -263,6 +264,69 @@ private slots:
         QVERIFY2(QFile::exists(path), qPrintable(path));
     }
 
+    // The link giving up ends the session as a disconnect does: no measurement, the file closed.
+    void linkGivingUpEndsTheMeasurement()
+    {
+        m_window->settingsManager()->setSave_ain_enable(1, true);
+        m_window->read_from_uart(40, 40, validBatch());
+        m_window->on_start_pushbutton_clicked();
+        QVERIFY(QMetaObject::invokeMethod(m_window.get(), "pause_timer_timeout"));
+        QVERIFY(m_window->isMeasurementRunning());
+        m_window->onSaveFilePushButtonClicked(QStringLiteral("give up"));
+        QVERIFY(m_window->isRecordingInProgress());
+        const QString path = m_window->recordingFilePath();
+        QSignalSpy warnings(m_window.get(), &MainWindow::showWarningMessage);
+
+        emit m_window->serialPort()->recoveryNeeded(5);
+        QVERIFY(!m_window->isDeviceConnected());
+        QVERIFY(!m_window->isRecordingInProgress());
+        QVERIFY(!m_window->isMeasurementRunning());
+        QCOMPARE(warnings.count(), 1);
+        QVERIFY(warnings.first().at(1).toString().endsWith(QDir::toNativeSeparators(path)));
+    }
+
+    // Batches already on their way do not mark a closed port, or a device the user
+    // disconnected, as connected.
+    void lateBatchesDoNotReconnect()
+    {
+        m_window->serial_port_warning(true);
+        m_window->serial_port_warning(false);
+        m_window->read_from_uart(40, 40, validBatch());
+        QVERIFY(!m_window->isDeviceConnected());
+        m_window->serial_port_warning(true);
+        QVERIFY(m_window->isDeviceConnected());
+
+        m_window->disconnectFromDevice();
+        QVERIFY(!m_window->isDeviceConnected());
+        m_window->read_from_uart(40, 40, validBatch());
+        QVERIFY(!m_window->isDeviceConnected());
+    }
+
+    void disabledChannelIsNeverRecorded()
+    {
+        SettingsManager& settings = *m_window->settingsManager();
+        settings.setAin_enable(1, false);
+        settings.setSave_ain_enable(1, true);
+        settings.setAin_enable(2, true);
+        settings.setSave_ain_enable(2, true);
+        m_window->read_from_uart(40, 40, validBatch());
+        m_window->on_start_pushbutton_clicked();
+        QVERIFY(QMetaObject::invokeMethod(m_window.get(), "pause_timer_timeout"));
+        m_window->onSaveFilePushButtonClicked(QStringLiteral("disabled"));
+        const QString path = m_window->recordingFilePath();
+        m_window->read_from_uart(40, 40, validBatch());
+        m_window->onStopSavePushButtonClicked();
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 4);
+        const QStringList fields = lines.last().split(QLatin1Char(';'));
+        QCOMPARE(fields.size(), 6);
+        QVERIFY(fields[2].isEmpty());
+        QCOMPARE(fields[3], QStringLiteral("0.0000"));
+    }
+
     void plotHoldAndRelease()
     {
         QSignalSpy refresh(m_window.get(), &MainWindow::shouldRefreshPlotChanged);
@@ -318,20 +382,20 @@ private slots:
         QCOMPARE(m_frames->count(), 0);
         QCOMPARE(resets.count(), 0);
 
-        // Connected: the whole block follows its command.
+        // Connected, but no block read from this device yet: its block is read first, so that
+        // the upload never sends device-owned slots it does not know.
         store->setAn_in1_name(QStringLiteral("Other"));
         m_window->setIsDeviceConnected(true);
         m_window->loadConfigurationFromFile_newGUI(base + QStringLiteral(".ini"));
+        QCOMPARE(store->an_in1_name(), QStringLiteral("FromFile"));
         QCOMPARE(resets.count(), 1);
-        QCOMPARE(m_frames->count(), 2);
-        QCOMPARE(m_frames->at(0).at(0).toByteArray(), hex("310000000001"));
-        const QByteArray block = m_frames->at(1).at(0).toByteArray();
-        QCOMPARE(block.size(), 1200);
-        QCOMPARE(block.mid(860, 16), QByteArray("F\0r\0o\0m\0F\0i\0l\0e\0", 16));
+        QCOMPARE(m_frames->count(), 1);
+        QCOMPARE(m_frames->at(0).at(0).toByteArray(), hex("010000000000"));
+        QVERIFY(m_window->isHandshakeRunning());
 
         // A missing file changes nothing.
         m_window->loadConfigurationFromFile_newGUI(base + QStringLiteral("-missing.ini"));
-        QCOMPARE(m_frames->count(), 2);
+        QCOMPARE(resets.count(), 1);
     }
 
     void saveRefusedWhilePortClosed()

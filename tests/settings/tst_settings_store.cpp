@@ -84,10 +84,35 @@ QList<QMetaProperty> storeProperties()
     return props;
 }
 
+// Codes a settings file may hold for the ranged integer settings (name prefix, lowest, highest).
+struct CodeRange
+{
+    const char *prefix;
+    int low;
+    int high;
+};
+constexpr CodeRange kCodeRanges[] = {
+    {"ain_type_", 0, 4}, {"ain_range_", 0, 8}, {"rtd_type_", 0, 3}, {"bridge_type_", 0, 1},
+    {"sensor_V", 0, 1}, {"freq_sel", 0, 6}, {"significant_digit", 1, 7}, {"appLanguage", 0, 1},
+    {"strain_type_", 0, 10}, {"digital_filter_", 0, 3},
+};
+
 // A value of the property's type that differs from `current`, staying inside the range
-// the setter keeps (so it is stored as written).
+// the setter keeps and a file may hold (so it is stored and read back as written).
 QVariant differentValue(const QMetaProperty &prop, const QVariant &current, int salt)
 {
+    for (const CodeRange &range : kCodeRanges) {
+        if (QByteArray(prop.name()).startsWith(range.prefix)) {
+            const int span = range.high - range.low + 1;
+            int value = range.low + (current.toInt() - range.low + 1 + salt) % span;
+            if (value == current.toInt())
+                value = range.low + (value - range.low + 1) % span;
+            return value;
+        }
+    }
+    if (prop.typeId() == QMetaType::QString)
+        return QStringLiteral("x%1").arg(salt);   // within every text limit
+
     switch (prop.typeId()) {
     case QMetaType::Bool:
         return !current.toBool();
@@ -168,6 +193,8 @@ private slots:
     void iniSuffixRule();
     void configurationFileSaveAppendsSuffix();
     void configurationFileLoadNeedsAnExistingFile();
+    void badFilesGiveSaneValues_data();
+    void badFilesGiveSaneValues();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -311,7 +338,7 @@ void TestSettingsStore::readingConvertsValues_data()
     QTest::newRow("theme -3 reads 0") << QByteArray("[integer]\nui_themeIndex=-3\n") << "ui_themeIndex" << QVariant(0);
     QTest::newRow("integer text") << QByteArray("[integer]\nain_type_2=abc\n") << "ain_type_2" << QVariant(0);
     QTest::newRow("integer number") << QByteArray("[integer]\nain_type_2=3\n") << "ain_type_2" << QVariant(3);
-    QTest::newRow("out of meaning kept") << QByteArray("[integer]\nfreq_sel=12\n") << "freq_sel" << QVariant(12);
+    QTest::newRow("rate code out of range") << QByteArray("[integer]\nfreq_sel=12\n") << "freq_sel" << QVariant(0);
     QTest::newRow("float section int") << QByteArray("[float]\nappLanguage=1\n") << "appLanguage" << QVariant(1);
     QTest::newRow("bool empty") << QByteArray("[integer]\nsave_type=\n") << "save_type" << QVariant(false);
     QTest::newRow("bool 0") << QByteArray("[integer]\nsave_type=0\n") << "save_type" << QVariant(false);
@@ -404,16 +431,16 @@ void TestSettingsStore::textsKeptExactly()
     QFETCH(QString, text);
 
     SettingsManager source(path(QStringLiteral("a.ini")));
-    source.setAn_in2_name(text);
+    source.setYmax_range_2(text);
     source.setTraverse_3(text);
     source.setUi_fontFamily(text);
     const QString file = path(QStringLiteral("texts.ini"));
     source.saveToFile(file);
 
     SettingsManager target(path(QStringLiteral("b.ini")));
-    target.setAn_in2_name(QStringLiteral("other"));
+    target.setYmax_range_2(QStringLiteral("other"));
     target.loadFromFile(file);
-    QCOMPARE(target.an_in2_name(), text);
+    QCOMPARE(target.ymax_range_2(), text);
     QCOMPARE(target.traverse_3(), text);
     QCOMPARE(target.ui_fontFamily(), text);
 }
@@ -547,3 +574,60 @@ void TestSettingsStore::configurationFileLoadNeedsAnExistingFile()
 
 QTEST_GUILESS_MAIN(TestSettingsStore)
 #include "tst_settings_store.moc"
+
+// Whatever a settings file holds, the store ends up with values the program can use, says
+// which ones it replaced, and writes sane values back.
+void TestSettingsStore::badFilesGiveSaneValues_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QVariantMap>("expected");
+    QTest::addColumn<QStringList>("warned");
+
+    QByteArray garbage(8192, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) % 251);
+    QTest::newRow("binary garbage") << garbage
+                                    << QVariantMap{{"freq_sel", 0}, {"an_in1_name", QStringLiteral("Channel 1")},
+                                                   {"significant_digit", 4}}
+                                    << QStringList{};
+    QTest::newRow("absurd codes")
+        << QByteArray("[integer]\nfreq_sel=5000\nain_type_1=9\nsignificant_digit=0\ndigital_filter_2=-1\n"
+                      "ain_range_3=abc\nstrain_type_4=11\nrtd_type_1=3\n[float]\nappLanguage=7\n")
+        << QVariantMap{{"freq_sel", 0}, {"ain_type_1", 0}, {"significant_digit", 4}, {"digital_filter_2", 0},
+                       {"ain_range_3", 0}, {"strain_type_4", 0}, {"rtd_type_1", 3}, {"appLanguage", 0}}
+        << QStringList{QStringLiteral("freq_sel=5000"), QStringLiteral("ain_type_1=9"),
+                       QStringLiteral("significant_digit=0"), QStringLiteral("digital_filter_2=-1"),
+                       QStringLiteral("ain_range_3=abc"), QStringLiteral("strain_type_4=11"),
+                       QStringLiteral("appLanguage=7")};
+    QTest::newRow("huge line")
+        << QByteArray("[float]\nan_in1_name=") + QByteArray(2000000, 'X') + QByteArray("\nan_in2_unit=mV/V per kg\n")
+        << QVariantMap{{"an_in1_name", QStringLiteral("XXXXXXXXXX")}, {"an_in2_unit", QStringLiteral("mV/V per k")}}
+        << QStringList{QStringLiteral("an_in1_name is 2000000 characters long"),
+                       QStringLiteral("an_in2_unit is 11 characters long")};
+}
+
+void TestSettingsStore::badFilesGiveSaneValues()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QVariantMap, expected);
+    QFETCH(QStringList, warned);
+
+    for (const QString &line : warned)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(line)));
+    const QString file = path(QStringLiteral("KORVEX-4.ini"));
+    writeRaw(file, ini);
+    SettingsManager store(file);
+    store.loadSettings();
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(store.property(it.key().toLatin1()), it.value());
+
+    // What goes back to the file is what the store holds.
+    store.saveSettings();
+    QSettings written(file, QSettings::IniFormat);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QString section = it.key() == QLatin1String("appLanguage") || it.key().startsWith(QLatin1String("an_in"))
+            ? QStringLiteral("float/")
+            : QStringLiteral("integer/");
+        QCOMPARE(written.value(section + it.key()).toString(), it.value().toString());
+    }
+}

@@ -48,6 +48,7 @@ private slots:
     void statisticsWaitForFirstSample();
     void statisticsHeldWhilePlotHeld();
     void idleValuesOnlyAfterSessionInitialised();
+    void anHourAtFullRateKeepsExactMilliseconds();
 };
 
 void TestStreamDecoder::init()
@@ -332,3 +333,33 @@ void TestStreamDecoder::idleValuesOnlyAfterSessionInitialised()
 
 QTEST_GUILESS_MAIN(TestStreamDecoder)
 #include "tst_stream_decoder.moc"
+
+// An hour at 1000/s: every sample lies exactly one millisecond after the one before, as the
+// device clock says, in the whole milliseconds a recording writes.
+void TestStreamDecoder::anHourAtFullRateKeepsExactMilliseconds()
+{
+    constexpr int kPerBatch = 20;
+    constexpr int kBatches = 3600 * 1000 / kPerBatch;
+    StreamDecoder decoder;
+    const StreamParameters parameters = parametersAt(1000);
+    decoder.startMeasurement(0);
+
+    qint64 previousMs = -1;
+    qint64 count = 0;
+    qint64 offPeriod = 0;
+    connect(&decoder, &StreamDecoder::newValueReceived, this, [&](const DeviceStreamData& sample) {
+        const qint64 ms = std::llround(sample.timeOfMeasurement * 1000.0);
+        if (previousMs >= 0 && ms - previousMs != 1)
+            ++offPeriod;
+        previousMs = ms;
+        ++count;
+    });
+    QByteArray batch = TestPackets::batch(kPerBatch, 1, 1);
+    for (int b = 0; b < kBatches; ++b) {
+        for (int i = 0; i < kPerBatch; ++i)
+            qToBigEndian<quint32>(quint32(1 + b * kPerBatch + i), batch.data() + i * 40 + 23);
+        decoder.decodeFullBatch(batch, parameters);
+    }
+    QCOMPARE(count, qint64(kBatches) * kPerBatch);
+    QCOMPARE(offPeriod, qint64(0));
+}

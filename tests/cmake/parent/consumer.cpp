@@ -1,0 +1,7 @@
+#include "session/DeviceStreamData.h"
+#include "session/StatisticsData.h"
+
+int main()
+{
+    return DeviceStreamData{} == DeviceStreamData{} && StatisticsData{} == StatisticsData{} ? 0 : 1;
+}
