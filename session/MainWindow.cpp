@@ -242,6 +242,11 @@ QString MainWindow::documentsFolderPath() const
     return AppPaths::documentsFolder();
 }
 
+int MainWindow::deviceRateCode() const
+{
+    return int(m_currentSlots->integer(ConfigurationBlock::kRateSlot));
+}
+
 bool MainWindow::isMeasurementBackendActive() const
 {
     return m_measurementRunning || m_isRecordingInProgress;
@@ -727,7 +732,7 @@ void MainWindow::is_connected_timer_timeout()
 void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
 {
     CsvRecordingSetup setup;
-    setup.dataFolder = AppPaths::dataFolder();
+    setup.dataFolder = recordingFolder();
     for (int ch = 1; ch <= 4; ++ch) {
         setup.saveChannel[ch - 1] = m_settings->save_ain_enable(ch);
         setup.names[ch - 1] = m_settings->an_in_name(ch);
@@ -741,6 +746,11 @@ void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
     if (m_recorder->start(setup, aNotesText, now) == CsvRecorder::StartResult::Started)
         m_referenceDateTime = now;
     setShouldRefreshPlot(true);
+}
+
+QString MainWindow::recordingFolder() const
+{
+    return m_recordingFolder.isEmpty() ? AppPaths::dataFolder() : m_recordingFolder;
 }
 
 void MainWindow::onStopSavePushButtonClicked()
