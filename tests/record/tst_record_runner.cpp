@@ -53,8 +53,8 @@ public:
     const QStringList& errors() const { return m_errors; }
     const QStringList& outputs() const { return m_outputs; }
 
-    // Runs the recorder to its end; false when it did not end in time.
-    bool run(RecordOptions options, int timeoutMs = 30000)
+    // Starts the recorder and returns at once; the files go to the folder "out" by default.
+    void begin(RecordOptions options)
     {
         if (options.outputFolder.isEmpty())
             options.outputFolder = folder(QStringLiteral("out"));
@@ -63,20 +63,16 @@ public:
             *m_window, options,
             RecordRunner::Console{[this](const QString& line) { m_errors.append(line); },
                                   [this](const QString& line) { m_outputs.append(line); }});
-        QSignalSpy finished(m_runner.get(), &RecordRunner::finished);
         m_runner->start();
-        return finished.wait(timeoutMs) || !finished.isEmpty();
     }
 
-    // Starts the recorder and returns at once.
-    void begin(const RecordOptions& options)
+    // Runs the recorder to its end; false when it did not end in time.
+    bool run(const RecordOptions& options, int timeoutMs)
     {
-        m_window = std::make_unique<MainWindow>();
-        m_runner = std::make_unique<RecordRunner>(
-            *m_window, options,
-            RecordRunner::Console{[this](const QString& line) { m_errors.append(line); },
-                                  [this](const QString& line) { m_outputs.append(line); }});
-        m_runner->start();
+        begin(options);
+        // The end is always reported from the event loop, never inside start().
+        QSignalSpy finished(m_runner.get(), &RecordRunner::finished);
+        return finished.wait(timeoutMs);
     }
 
     QString errorText() const { return m_errors.join(QLatin1Char('\n')); }
@@ -101,6 +97,13 @@ QString blockName(const QByteArray& block, int channel)
     return text;
 }
 
+// The window's settings file as it is now: its bytes, or a null array when there is none.
+QByteArray settingsFileNow()
+{
+    QFile file(AppPaths::settingsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class TestRecordRunner : public QObject
@@ -112,13 +115,13 @@ private slots:
     {
         SessionTiming::setForTesting(SessionTiming());
         LinkTiming::setForTesting(LinkTiming());
-        QFile::remove(AppPaths::settingsFile());
     }
 
     void fiveSecondsAtFullRateAreOneFileWithOneRowPerSample()
     {
         Bench bench;
         QVERIFY(bench.started());
+        const QByteArray settingsBefore = settingsFileNow();
         RecordOptions options;
         options.rateHz = 1000;
         options.seconds = 5;
@@ -158,13 +161,22 @@ private slots:
         // The device is stopped and the port given back; the window's settings file is untouched.
         QTRY_VERIFY(!bench.sim().isStreaming());
         QTRY_VERIFY(!bench.sim().isClientOpen());
-        QVERIFY(!QFile::exists(AppPaths::settingsFile()));
+        QCOMPARE(settingsFileNow(), settingsBefore);
     }
 
     void configFileIsUploadedAndHeldByTheDevice()
     {
         Bench bench;
         QVERIFY(bench.started());
+        // A settings file of the window's own, made here only when there is none.
+        const bool madeSettings = !QFile::exists(AppPaths::settingsFile());
+        if (madeSettings) {
+            SettingsManager window(AppPaths::settingsFile());
+            window.setAn_in_name(1, QStringLiteral("Window 1"));
+            window.saveSettings();
+        }
+        const QByteArray settingsBefore = settingsFileNow();
+        QVERIFY(!settingsBefore.isEmpty());
         const QString config = bench.folder(QStringLiteral("bench.ini"));
         {
             SettingsManager file(bench.folder(QStringLiteral("scratch.ini")));
@@ -200,7 +212,10 @@ private slots:
         // Channel 3 is disabled in the file, so it is not recorded.
         const QStringList fields = csv.rows.first().split(QLatin1Char(';'));
         QVERIFY(!fields[2].isEmpty() && !fields[3].isEmpty() && fields[4].isEmpty() && !fields[5].isEmpty());
-        QVERIFY(!QFile::exists(AppPaths::settingsFile()));
+        // What was uploaded stays in the recorder: the window's settings are as they were.
+        QCOMPARE(settingsFileNow(), settingsBefore);
+        if (madeSettings)
+            QFile::remove(AppPaths::settingsFile());
     }
 
     void exitStatus_data()
