@@ -89,8 +89,13 @@ void RecordRunner::start()
     }
     m_window.setRecordingFolder(folder);
 
-    if (!m_options.port.isEmpty())
+    if (!m_options.port.isEmpty()) {
+        // The serial port reads a relative name as one under /dev.
+        const QFileInfo port(m_options.port);
+        if (port.exists() && port.isRelative())
+            m_options.port = port.absoluteFilePath();
         qputenv(SystemPortDiscovery::kPortVariable, m_options.port.toLocal8Bit());
+    }
 
     connectSignals();
 

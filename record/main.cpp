@@ -5,6 +5,7 @@
 #include "session/MainWindow.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QTimer>
 
 #include <cstdio>
@@ -40,6 +41,7 @@ int main(int argc, char* argv[])
     }
 
     RecordLog log;
+    qInfo() << "korvex4-record started:" << app.arguments().mid(1);
     // Ctrl+C and SIGTERM end the recording through the same path as --seconds.
     TerminationRequest termination;
     MainWindow window;

@@ -343,6 +343,40 @@ private slots:
         for (const QString& row : csv.rows)
             QCOMPARE(row.count(QLatin1Char(';')), 5);
     }
+
+    void deviceLostForGoodEndsWithStatus4AndAWholeFile()
+    {
+        LinkTiming link;
+        link.reopenBackoffMs = 20;
+        link.reopenBackoffMaxMs = 80;
+        LinkTiming::setForTesting(link);
+
+        Bench bench;
+        QVERIFY(bench.started());
+        RecordOptions options;
+        options.rateHz = 200;
+        options.quiet = true;
+        bench.begin(options);
+        QSignalSpy finished(&bench.runner(), &RecordRunner::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.runner().recordedSamples() >= 200, 15000);
+
+        bench.sim().unplug();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(bench.runner().exitStatus(), RecordExit::DeviceSilent);
+        const QStringList lines = bench.errors().filter(QStringLiteral("korvex4-record: "));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("korvex4-record: the device stopped answering")),
+                 qPrintable(lines.first()));
+
+        const QStringList files = RecordCsv::files(bench.folder(QStringLiteral("out")));
+        QCOMPARE(files.size(), 1);
+        const QString path = bench.folder(QStringLiteral("out/")) + files.first();
+        QCOMPARE(bench.outputs().last(), QDir::toNativeSeparators(path));
+        const RecordCsv csv = RecordCsv::read(path);
+        QVERIFY(csv.endsWithLineFeed);
+        QCOMPARE(csv.rows.size(), int(bench.runner().recordedSamples()));
+        QCOMPARE(csv.firstBrokenRow(5), -1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRecordRunner)
