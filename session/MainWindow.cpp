@@ -231,6 +231,11 @@ QString MainWindow::documentsFolderPath() const
     return AppPaths::documentsFolder();
 }
 
+int MainWindow::deviceRateCode() const
+{
+    return int(m_currentSlots->integer(ConfigurationBlock::kRateSlot));
+}
+
 bool MainWindow::isMeasurementBackendActive() const
 {
     return m_measurementRunning || m_isRecordingInProgress;
@@ -739,7 +744,7 @@ void MainWindow::is_connected_timer_timeout()
 void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
 {
     CsvRecordingSetup setup;
-    setup.dataFolder = AppPaths::dataFolder();
+    setup.dataFolder = recordingFolder();
     for (int ch = 1; ch <= 4; ++ch) {
         setup.saveChannel[ch - 1] = m_settings->save_ain_enable(ch);
         setup.channelInUse[ch - 1] = m_settings->ain_enable(ch);
@@ -759,6 +764,11 @@ void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
 QString MainWindow::recordingFilePath() const
 {
     return m_recorder->filePath();
+}
+
+QString MainWindow::recordingFolder() const
+{
+    return m_recordingFolder.isEmpty() ? AppPaths::dataFolder() : m_recordingFolder;
 }
 
 void MainWindow::onStopSavePushButtonClicked()

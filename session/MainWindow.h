@@ -100,6 +100,14 @@ public:
     QString portSystemLocation() const { return m_portSystemLocation; }
     QString usbSerialNumber() const { return m_usbSerialNumber; }
     std::array<float, 4> tareOffsets() const { return m_tareOffsets; }
+    // Rate code the device's last configuration block carries (slot 33); 0 before any block.
+    int deviceRateCode() const;
+
+    // The open recording (path, part) for callers that report on it.
+    const CsvRecorder* recorder() const { return m_recorder; }
+    // Folder that receives the recordings; empty: the program's Data folder.
+    void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
+    QString recordingFolder() const;
 
     // The file the recording writes to now; empty when none is open.
     QString recordingFilePath() const;
@@ -268,6 +276,7 @@ private:
     CommandSequencer* m_sequencer = nullptr;
     StreamDecoder* m_decoder = nullptr;     // time base, statistics, samples (holds m_zaman)
     CsvRecorder* m_recorder = nullptr;      // the open recording and its 1 s part check
+    QString m_recordingFolder;
 
     QLocale m_cLocale;
     QLocale m_systemLocale;

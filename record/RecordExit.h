@@ -1,0 +1,10 @@
+#pragma once
+
+// Exit statuses of korvex4-record; scripts test for them.
+enum class RecordExit : int {
+    Done = 0,
+    Usage = 2,          // the command line was not understood (usage text follows)
+    NoDevice = 3,       // no device found, or its port cannot be opened
+    DeviceSilent = 4,   // the device did not answer, refused its configuration, or was lost for good
+    WriteFailed = 5,    // the recording could not be written
+};

@@ -1,0 +1,167 @@
+#include "record/RecordOptions.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+using Apply = std::function<QString(RecordOptions&, const QString&)>;
+
+struct OptionRow
+{
+    const char* name;
+    const char* valueName;   // nullptr: a switch without a value
+    const char* help;
+    Apply apply;             // returns an error text, empty when the value is good
+};
+
+QString parseRate(RecordOptions& options, const QString& value)
+{
+    bool ok = false;
+    const int rate = value.toInt(&ok, 10);
+    if (ok && std::find(RecordArguments::kRates.begin(), RecordArguments::kRates.end(), rate)
+                  != RecordArguments::kRates.end()) {
+        options.rateHz = rate;
+        return {};
+    }
+    return QStringLiteral("--rate must be one of 1000, 500, 200, 100, 50, 20, 4 (got \"%1\")").arg(value);
+}
+
+QString parseSeconds(RecordOptions& options, const QString& value)
+{
+    bool ok = false;
+    const double seconds = QLocale::c().toDouble(value, &ok);
+    if (!ok || !std::isfinite(seconds) || seconds <= 0.0)
+        return QStringLiteral("--seconds must be a number of seconds above 0 (got \"%1\")").arg(value);
+    options.seconds = seconds;
+    return {};
+}
+
+QString parseChannels(RecordOptions& options, const QString& value)
+{
+    std::array<bool, 4> chosen{};
+    const QStringList items = value.split(QLatin1Char(','));
+    for (const QString& item : items) {
+        bool ok = false;
+        const int channel = item.trimmed().toInt(&ok, 10);
+        if (!ok || channel < 1 || channel > 4)
+            return QStringLiteral("--channels takes channel numbers 1 to 4 separated by commas (got \"%1\")").arg(value);
+        chosen[channel - 1] = true;
+    }
+    options.channels = chosen;
+    return {};
+}
+
+QString requireText(QString& target, const char* name, const QString& value)
+{
+    if (value.isEmpty())
+        return QStringLiteral("%1 needs a value").arg(QLatin1String(name));
+    target = value;
+    return {};
+}
+
+const OptionRow kOptions[] = {
+    {"--port", "PATH", "device path; default KORVEX4_PORT, else the first FTDI bridge found",
+     [](RecordOptions& o, const QString& v) { return requireText(o.port, "--port", v); }},
+    {"--rate", "HZ", "samples per second: 1000, 500, 200, 100, 50, 20 or 4; default the device's rate", parseRate},
+    {"--seconds", "S", "record for S seconds of measurement; default until Ctrl+C or SIGTERM", parseSeconds},
+    {"--output", "DIR", "folder for the CSV files; default the program's Data folder",
+     [](RecordOptions& o, const QString& v) { return requireText(o.outputFolder, "--output", v); }},
+    {"--config", "FILE.ini", "upload this configuration file to the device first",
+     [](RecordOptions& o, const QString& v) { return requireText(o.configFile, "--config", v); }},
+    {"--notes", "TEXT", "notes written into the file's header",
+     [](RecordOptions& o, const QString& v) {
+         o.notes = v;
+         return QString();
+     }},
+    {"--channels", "1,2,3,4", "channels to record; default the channels enabled on the device", parseChannels},
+    {"--quiet", nullptr, "no progress lines on standard error",
+     [](RecordOptions& o, const QString&) {
+         o.quiet = true;
+         return QString();
+     }},
+    {"--help", nullptr, "show this text",
+     [](RecordOptions& o, const QString&) {
+         o.help = true;
+         return QString();
+     }},
+};
+
+const OptionRow* findOption(const QString& name)
+{
+    for (const OptionRow& row : kOptions) {
+        if (name == QLatin1String(row.name))
+            return &row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+namespace RecordArguments {
+
+Result parse(const QStringList& arguments)
+{
+    Result result;
+    QStringList seen;
+    for (int i = 0; i < arguments.size(); ++i) {
+        QString name = arguments[i];
+        std::optional<QString> inlineValue;
+        const qsizetype equals = name.indexOf(QLatin1Char('='));
+        if (name.startsWith(QLatin1String("--")) && equals > 0) {
+            inlineValue = name.mid(equals + 1);
+            name = name.left(equals);
+        }
+        if (name == QLatin1String("-h"))
+            name = QStringLiteral("--help");
+
+        const OptionRow* row = findOption(name);
+        if (!row) {
+            result.error = name.startsWith(QLatin1Char('-')) ? QStringLiteral("unknown option %1").arg(name)
+                                                            : QStringLiteral("unexpected argument \"%1\"").arg(name);
+            return result;
+        }
+        if (seen.contains(name)) {
+            result.error = QStringLiteral("%1 is given more than once").arg(name);
+            return result;
+        }
+        seen.append(name);
+
+        QString value;
+        if (row->valueName) {
+            if (inlineValue) {
+                value = *inlineValue;
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                result.error = QStringLiteral("%1 needs a value (%1 %2)").arg(name, QLatin1String(row->valueName));
+                return result;
+            }
+        } else if (inlineValue) {
+            result.error = QStringLiteral("%1 takes no value").arg(name);
+            return result;
+        }
+        result.error = row->apply(result.options, value);
+        if (!result.ok())
+            return result;
+    }
+    return result;
+}
+
+QString usage()
+{
+    QString synopsis = QStringLiteral("usage: korvex4-record");
+    QString lines;
+    for (const OptionRow& row : kOptions) {
+        const QString call = row.valueName ? QStringLiteral("%1 %2").arg(QLatin1String(row.name), QLatin1String(row.valueName))
+                                           : QLatin1String(row.name);
+        if (QLatin1String(row.name) != QLatin1String("--help"))
+            synopsis += QStringLiteral(" [%1]").arg(call);
+        lines += QStringLiteral("  %1  %2\n").arg(call.leftJustified(20), QLatin1String(row.help));
+    }
+    return synopsis + QLatin1Char('\n') + lines;
+}
+
+} // namespace RecordArguments

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "record/RecordExit.h"
+#include "record/RecordOptions.h"
+#include "session/DeviceStreamData.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+
+class MainWindow;
+
+// Drives the session controller as the window's user would, without a window: connect
+// (download, or upload of a configuration file), start the measurement, record, stop after
+// the asked time or on request, and stop the device. Reports progress and errors as lines and
+// ends with one of the RecordExit statuses. Main thread only.
+class RecordRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Console
+    {
+        std::function<void(const QString&)> error;    // standard error: progress and error lines
+        std::function<void(const QString&)> output;   // standard output: the path of the first file
+    };
+
+    RecordRunner(MainWindow& window, RecordOptions options, Console console, QObject* parent = nullptr);
+
+    void start();
+    // Ctrl+C or SIGTERM: the recording is closed whole and the device stopped.
+    void requestStop();
+
+    bool isFinished() const { return m_phase == Phase::Finished; }
+    RecordExit exitStatus() const { return m_status; }
+    QString firstFilePath() const { return m_firstFile; }
+    qint64 recordedSamples() const { return m_samples; }
+
+    // The progress line as it is printed.
+    static QString progressLine(qint64 elapsedMs, qint64 samples, qint64 samplesPerSecond, const QString& file,
+                                int part);
+
+signals:
+    void finished(int status);
+
+private:
+    enum class Phase { Idle, Connecting, Recording, Finished };
+
+    void connectSignals();
+    void onPortState(bool open);
+    void onWarning(const QString& text);
+    void decideConnectFailure();
+    void beginRecording();
+    void onSample(const DeviceStreamData& sample);
+    void onRecordingStateChanged();
+    void onLinkGaveUp();
+    void printProgress();
+    void finish(RecordExit status, const QString& message);
+    void completeFinish();
+    QString portText() const;
+
+    MainWindow& m_window;
+    RecordOptions m_options;
+    Console m_console;
+
+    Phase m_phase = Phase::Idle;
+    RecordExit m_status = RecordExit::Done;
+    bool m_openRequested = false;
+    bool m_portWasOpen = false;
+    bool m_stopping = false;
+    QString m_lastWarning;
+    QTimer m_connectFailureTimer;
+
+    QString m_firstFile;
+    int m_rateHz = 0;
+    bool m_haveFirstSample = false;
+    double m_firstSampleTime = 0.0;
+    qint64 m_samples = 0;
+    qint64 m_samplesAtLastLine = 0;
+    QElapsedTimer m_recordingClock;
+    QTimer m_progressTimer;
+};

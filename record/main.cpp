@@ -1,0 +1,55 @@
+#include "platform/TerminationRequest.h"
+#include "record/RecordLog.h"
+#include "record/RecordOptions.h"
+#include "record/RecordRunner.h"
+#include "session/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr char kApplicationName[] = "korvex4-record";
+
+void writeLine(std::FILE* stream, const QString& line)
+{
+    const QByteArray bytes = line.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+
+    const RecordArguments::Result parsed = RecordArguments::parse(app.arguments().mid(1));
+    if (!parsed.ok()) {
+        writeLine(stderr, QStringLiteral("korvex4-record: ") + parsed.error);
+        writeLine(stderr, RecordArguments::usage().trimmed());
+        return int(RecordExit::Usage);
+    }
+    if (parsed.options.help) {
+        writeLine(stdout, RecordArguments::usage().trimmed());
+        return int(RecordExit::Done);
+    }
+
+    RecordLog log;
+    qInfo() << "korvex4-record started:" << app.arguments().mid(1);
+    // Ctrl+C and SIGTERM end the recording through the same path as --seconds.
+    TerminationRequest termination;
+    MainWindow window;
+    RecordRunner runner(window, parsed.options,
+                        {[](const QString& line) { writeLine(stderr, line); },
+                         [](const QString& line) { writeLine(stdout, line); }});
+    QObject::connect(&termination, &TerminationRequest::requested, &runner, &RecordRunner::requestStop);
+    QObject::connect(&runner, &RecordRunner::finished, &app, [](int status) { QCoreApplication::exit(status); });
+    QTimer::singleShot(0, &runner, &RecordRunner::start);
+    return app.exec();
+}

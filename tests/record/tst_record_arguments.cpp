@@ -1,0 +1,115 @@
+// The recorder's command line: every option, its checks, and the usage text.
+#include "record/RecordOptions.h"
+
+#include <QtTest>
+
+namespace {
+// "1010" for channels 1 and 3; empty when the option was not given.
+QString channelText(const std::optional<std::array<bool, 4>>& channels)
+{
+    if (!channels)
+        return {};
+    QString text;
+    for (bool on : *channels)
+        text += on ? QLatin1Char('1') : QLatin1Char('0');
+    return text;
+}
+} // namespace
+
+class TestRecordArguments : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("error");      // part of the error text; empty: accepted
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("rate");           // -1: not given
+        QTest::addColumn<double>("seconds");     // -1: not given
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("config");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QString>("channels");
+        QTest::addColumn<bool>("quiet");
+
+        const QString none;
+        QTest::newRow("nothing: every default") << QStringList{} << none << none << -1 << -1.0 << none << none << none
+                                               << none << false;
+        QTest::newRow("every option")
+            << QStringList{"--port", "/dev/ttyUSB1", "--rate", "1000", "--seconds", "5", "--output", "/tmp/out",
+                           "--config", "a.ini", "--notes", "bench test", "--channels", "1,3", "--quiet"}
+            << none << "/dev/ttyUSB1" << 1000 << 5.0 << "/tmp/out" << "a.ini" << "bench test" << "1010" << true;
+        QTest::newRow("value after =") << QStringList{"--rate=4", "--seconds=0.5", "--notes=a=b"} << none << none
+                                       << 4 << 0.5 << none << none << "a=b" << none << false;
+        QTest::newRow("empty notes") << QStringList{"--notes", ""} << none << none << -1 << -1.0 << none << none
+                                     << none << none << false;
+        QTest::newRow("channels in any order, repeated")
+            << QStringList{"--channels", "4, 2,4"} << none << none << -1 << -1.0 << none << none << none << "0101"
+            << false;
+
+        const auto bad = [&](const char* name, const QStringList& arguments, const QString& error) {
+            QTest::newRow(name) << arguments << error << none << -1 << -1.0 << none << none << none << none << false;
+        };
+        bad("rate the device lacks", {"--rate", "300"}, "--rate must be one of 1000, 500, 200, 100, 50, 20, 4");
+        bad("rate not a number", {"--rate", "fast"}, "--rate must be one of");
+        bad("zero seconds", {"--seconds", "0"}, "--seconds must be a number of seconds above 0");
+        bad("negative seconds", {"--seconds", "-3"}, "--seconds must be");
+        bad("seconds with a decimal comma", {"--seconds", "1,5"}, "--seconds must be");
+        bad("infinite seconds", {"--seconds", "inf"}, "--seconds must be");
+        bad("channel 0", {"--channels", "0"}, "--channels takes channel numbers 1 to 4");
+        bad("channel 5", {"--channels", "1,5"}, "--channels takes");
+        bad("empty channel item", {"--channels", "1,,2"}, "--channels takes");
+        bad("empty port", {"--port", ""}, "--port needs a value");
+        bad("value missing at the end", {"--quiet", "--output"}, "--output needs a value (--output DIR)");
+        bad("switch with a value", {"--quiet=yes"}, "--quiet takes no value");
+        bad("unknown option", {"--rates", "20"}, "unknown option --rates");
+        bad("stray argument", {"out.csv"}, "unexpected argument \"out.csv\"");
+        bad("option twice", {"--rate", "20", "--rate", "50"}, "--rate is given more than once");
+    }
+
+    void parse()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, error);
+
+        const RecordArguments::Result result = RecordArguments::parse(arguments);
+        if (!error.isEmpty()) {
+            QVERIFY(!result.ok());
+            QVERIFY2(result.error.contains(error), qPrintable(result.error));
+            return;
+        }
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        const RecordOptions& o = result.options;
+        QTEST(o.port, "port");
+        QTEST(o.rateHz.value_or(-1), "rate");
+        QTEST(o.seconds.value_or(-1.0), "seconds");
+        QTEST(o.outputFolder, "output");
+        QTEST(o.configFile, "config");
+        QTEST(o.notes, "notes");
+        QTEST(channelText(o.channels), "channels");
+        QTEST(o.quiet, "quiet");
+        QVERIFY(!o.help);
+    }
+
+    void helpIsASwitch()
+    {
+        QVERIFY(RecordArguments::parse({"-h"}).options.help);
+        QVERIFY(RecordArguments::parse({"--rate", "20", "--help"}).options.help);
+    }
+
+    void usageNamesEveryOption()
+    {
+        const QStringList lines = RecordArguments::usage().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.first(), QStringLiteral("usage: korvex4-record [--port PATH] [--rate HZ] [--seconds S] "
+                                               "[--output DIR] [--config FILE.ini] [--notes TEXT] "
+                                               "[--channels 1,2,3,4] [--quiet]"));
+        // One line per option, the help switch included.
+        QCOMPARE(lines.size(), 1 + 9);
+        QVERIFY(lines.last().trimmed().startsWith(QStringLiteral("--help")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordArguments)
+#include "tst_record_arguments.moc"

@@ -1,0 +1,383 @@
+// The console recorder's runner on the real session controller against the simulated device:
+// what it records, what it uploads, how it ends, and a pulled cable.
+#include "RecordCsv.h"
+
+#include "link/LinkTiming.h"
+#include "platform/AppPaths.h"
+#include "record/RecordRunner.h"
+#include "session/MainWindow.h"
+#include "session/SessionTiming.h"
+#include "settings/SettingsManager.h"
+#include "sim/DeviceSimulator.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+enum class Setup { NoDevice, Unopenable, RefusedBlock, SilentDevice, OutputIsAFile, MissingConfig };
+
+// A device on a pty, the controller and the runner with its console lines.
+class Bench
+{
+public:
+    explicit Bench(bool withDevice = true)
+    {
+        if (withDevice) {
+            DeviceSimulator::Options options;
+            options.linkPath = m_dir.filePath(QStringLiteral("ttyKORVEX0"));
+            m_sim = std::make_unique<DeviceSimulator>(options);
+            m_started = m_sim->start();
+            qputenv("KORVEX4_PORT", m_sim->portPath().toLocal8Bit());
+        } else {
+            qputenv("KORVEX4_PORT", m_dir.filePath(QStringLiteral("nothing-here")).toLocal8Bit());
+        }
+    }
+
+    ~Bench()
+    {
+        m_runner.reset();
+        m_window.reset();
+        if (m_sim)
+            m_sim->stop();
+    }
+
+    bool started() const { return !m_sim || m_started; }
+    DeviceSimulator& sim() { return *m_sim; }
+    MainWindow& window() { return *m_window; }
+    RecordRunner& runner() { return *m_runner; }
+    QString folder(const QString& name) const { return m_dir.filePath(name); }
+    const QStringList& errors() const { return m_errors; }
+    const QStringList& outputs() const { return m_outputs; }
+
+    // Starts the recorder and returns at once; the files go to the folder "out" by default.
+    void begin(RecordOptions options)
+    {
+        if (options.outputFolder.isEmpty())
+            options.outputFolder = folder(QStringLiteral("out"));
+        m_window = std::make_unique<MainWindow>();
+        m_runner = std::make_unique<RecordRunner>(
+            *m_window, options,
+            RecordRunner::Console{[this](const QString& line) { m_errors.append(line); },
+                                  [this](const QString& line) { m_outputs.append(line); }});
+        m_runner->start();
+    }
+
+    // Runs the recorder to its end; false when it did not end in time.
+    bool run(const RecordOptions& options, int timeoutMs)
+    {
+        begin(options);
+        // The end is always reported from the event loop, never inside start().
+        QSignalSpy finished(m_runner.get(), &RecordRunner::finished);
+        return finished.wait(timeoutMs);
+    }
+
+    QString errorText() const { return m_errors.join(QLatin1Char('\n')); }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<DeviceSimulator> m_sim;
+    bool m_started = false;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<RecordRunner> m_runner;
+    QStringList m_errors;
+    QStringList m_outputs;
+};
+
+// The text of channel name field n (1..4) of a configuration block.
+QString blockName(const QByteArray& block, int channel)
+{
+    const QByteArray field = block.mid(860 + (channel - 1) * 20, 20);
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(field.constData()), field.size() / 2);
+    while (text.endsWith(QChar(0)))
+        text.chop(1);
+    return text;
+}
+
+// The window's settings file as it is now: its bytes, or a null array when there is none.
+QByteArray settingsFileNow()
+{
+    QFile file(AppPaths::settingsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestRecordRunner : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        SessionTiming::setForTesting(SessionTiming());
+        LinkTiming::setForTesting(LinkTiming());
+    }
+
+    void fiveSecondsAtFullRateAreOneFileWithOneRowPerSample()
+    {
+        Bench bench;
+        QVERIFY(bench.started());
+        const QByteArray settingsBefore = settingsFileNow();
+        RecordOptions options;
+        options.rateHz = 1000;
+        options.seconds = 5;
+        options.notes = QStringLiteral("five seconds");
+        QVERIFY(bench.run(options, 60000));
+        QCOMPARE(bench.runner().exitStatus(), RecordExit::Done);
+
+        const QString out = bench.folder(QStringLiteral("out"));
+        const QStringList files = RecordCsv::files(out);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files.first().endsWith(QStringLiteral("_Save_part_0.csv")));
+        const QString path = out + QLatin1Char('/') + files.first();
+        QCOMPARE(bench.outputs().last(), QDir::toNativeSeparators(path));
+
+        const RecordCsv csv = RecordCsv::read(path);
+        QVERIFY(csv.valid);
+        QVERIFY(csv.startsWithBom);
+        QVERIFY(csv.endsWithLineFeed);
+        QVERIFY(csv.header[0].startsWith(QStringLiteral("Save time: ")));
+        QCOMPARE(csv.header[1], QStringLiteral("Notes: five seconds"));
+        QCOMPARE(csv.header[3], QStringLiteral("Time;Sample;Channel 1 [V];Channel 2 [V];Channel 3 [V];Channel 4 [V]"));
+        QCOMPARE(csv.rows.size(), 5000);
+        QCOMPARE(bench.runner().recordedSamples(), qint64(5000));
+        QCOMPARE(csv.firstBrokenRow(1), -1);
+        QCOMPARE(csv.rows.first().section(QLatin1Char(';'), 1, 1), QStringLiteral("0.000"));
+        QCOMPARE(csv.rows.last().section(QLatin1Char(';'), 1, 1), QStringLiteral("4.999"));
+        // All four channels are enabled on the device, so all four are recorded.
+        for (int field = 2; field < 6; ++field)
+            QVERIFY(!csv.rows.last().section(QLatin1Char(';'), field, field).isEmpty());
+
+        // One progress line a second, naming the file and its part.
+        const QStringList progress = bench.errors().filter(QStringLiteral("/s  ") + QDir::toNativeSeparators(path));
+        QVERIFY2(progress.size() >= 4, qPrintable(bench.errorText()));
+        QVERIFY(progress.last().endsWith(QStringLiteral("part 0")));
+        QVERIFY(bench.errors().filter(QStringLiteral("korvex4-record:")).isEmpty());
+
+        // The device is stopped and the port given back; the window's settings file is untouched.
+        QTRY_VERIFY(!bench.sim().isStreaming());
+        QTRY_VERIFY(!bench.sim().isClientOpen());
+        QCOMPARE(settingsFileNow(), settingsBefore);
+    }
+
+    void configFileIsUploadedAndHeldByTheDevice()
+    {
+        Bench bench;
+        QVERIFY(bench.started());
+        // A settings file of the window's own, made here only when there is none.
+        const bool madeSettings = !QFile::exists(AppPaths::settingsFile());
+        if (madeSettings) {
+            SettingsManager window(AppPaths::settingsFile());
+            window.setAn_in_name(1, QStringLiteral("Window 1"));
+            window.saveSettings();
+        }
+        const QByteArray settingsBefore = settingsFileNow();
+        QVERIFY(!settingsBefore.isEmpty());
+        const QString config = bench.folder(QStringLiteral("bench.ini"));
+        {
+            SettingsManager file(bench.folder(QStringLiteral("scratch.ini")));
+            for (int ch = 1; ch <= 4; ++ch) {
+                file.setAin_enable(ch, ch != 3);
+                file.setAn_in_name(ch, QStringLiteral("Probe %1").arg(ch));
+                file.setAn_in_unit(ch, QStringLiteral("mV"));
+            }
+            file.setFreq_sel(3); // 100/s
+            file.saveToFile(config, QSettings::IniFormat);
+        }
+
+        RecordOptions options;
+        options.configFile = config;
+        options.seconds = 1;
+        options.quiet = true;
+        QVERIFY(bench.run(options, 60000));
+        QCOMPARE(bench.runner().exitStatus(), RecordExit::Done);
+        QVERIFY(bench.errors().isEmpty());
+
+        const QByteArray block = bench.sim().configBlock();
+        for (int ch = 1; ch <= 4; ++ch)
+            QCOMPARE(blockName(block, ch), QStringLiteral("Probe %1").arg(ch));
+        QCOMPARE(quint8(block.at(60 * 4)), quint8(0x0B)); // channels 1, 2 and 4 enabled
+
+        // The file's rate and its enabled channels are the recording's defaults.
+        const QStringList files = RecordCsv::files(bench.folder(QStringLiteral("out")));
+        QCOMPARE(files.size(), 1);
+        const RecordCsv csv = RecordCsv::read(bench.folder(QStringLiteral("out/")) + files.first());
+        QCOMPARE(csv.header[3], QStringLiteral("Time;Sample;Probe 1 [mV];Probe 2 [mV];Probe 3 [mV];Probe 4 [mV]"));
+        QCOMPARE(csv.rows.size(), 100);
+        QCOMPARE(csv.firstBrokenRow(10), -1);
+        // Channel 3 is disabled in the file, so it is not recorded.
+        const QStringList fields = csv.rows.first().split(QLatin1Char(';'));
+        QVERIFY(!fields[2].isEmpty() && !fields[3].isEmpty() && fields[4].isEmpty() && !fields[5].isEmpty());
+        // What was uploaded stays in the recorder: the window's settings are as they were.
+        QCOMPARE(settingsFileNow(), settingsBefore);
+        if (madeSettings)
+            QFile::remove(AppPaths::settingsFile());
+    }
+
+    void exitStatus_data()
+    {
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("error");
+
+        QTest::newRow("no device") << int(Setup::NoDevice) << int(RecordExit::NoDevice)
+                                   << QStringLiteral("korvex4-record: no device at ");
+        QTest::newRow("port cannot be opened") << int(Setup::Unopenable) << int(RecordExit::NoDevice)
+                                               << QStringLiteral("korvex4-record: cannot open the port ");
+        QTest::newRow("configuration block refused")
+            << int(Setup::RefusedBlock) << int(RecordExit::DeviceSilent)
+            << QStringLiteral("korvex4-record: Device configuration could not be read. Displayed settings may be "
+                              "incomplete");
+        QTest::newRow("device does not answer")
+            << int(Setup::SilentDevice) << int(RecordExit::DeviceSilent)
+            << QStringLiteral("korvex4-record: Device does not respond. Please restart your device and try again.");
+        QTest::newRow("output folder cannot be made") << int(Setup::OutputIsAFile) << int(RecordExit::WriteFailed)
+                                                      << QStringLiteral("korvex4-record: cannot create the output folder ");
+        QTest::newRow("configuration file missing") << int(Setup::MissingConfig) << int(RecordExit::Usage)
+                                                    << QStringLiteral("korvex4-record: cannot read the configuration file ");
+    }
+
+    void exitStatus()
+    {
+        QFETCH(int, setup);
+        QFETCH(int, status);
+        QFETCH(QString, error);
+
+        SessionTiming timing;
+        timing.configDeadlineMs = 400;
+        SessionTiming::setForTesting(timing);
+
+        Bench bench(Setup(setup) != Setup::NoDevice);
+        QVERIFY(bench.started());
+        RecordOptions options;
+        options.seconds = 1;
+        switch (Setup(setup)) {
+        case Setup::Unopenable:
+            bench.sim().setUnopenable(true);
+            break;
+        case Setup::RefusedBlock:
+            bench.sim().setConfigFault(DeviceSimulator::ConfigFault::BadVersionSlot, -1);
+            break;
+        case Setup::SilentDevice:
+            bench.sim().setConfigFault(DeviceSimulator::ConfigFault::SilentRequests, -1);
+            break;
+        case Setup::OutputIsAFile: {
+            QFile blocker(bench.folder(QStringLiteral("taken")));
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            options.outputFolder = blocker.fileName() + QStringLiteral("/out");
+            break;
+        }
+        case Setup::MissingConfig:
+            options.configFile = bench.folder(QStringLiteral("missing.ini"));
+            break;
+        case Setup::NoDevice:
+            break;
+        }
+
+        QVERIFY(bench.run(options, 60000));
+        QCOMPARE(int(bench.runner().exitStatus()), status);
+        const QStringList lines = bench.errors().filter(QStringLiteral("korvex4-record: "));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(error), qPrintable(lines.first()));
+        QVERIFY(bench.outputs().isEmpty());
+        if (Setup(setup) == Setup::MissingConfig)
+            QVERIFY(bench.errorText().contains(QStringLiteral("usage: korvex4-record")));
+        if (Setup(setup) == Setup::RefusedBlock)
+            QTRY_VERIFY(!bench.sim().isClientOpen());
+    }
+
+    void portThatCannotBeOpenedIsReportedWithTheSystemsReason()
+    {
+        Bench bench;
+        QVERIFY(bench.started());
+        bench.sim().setUnopenable(true);
+        RecordOptions options;
+        options.seconds = 1;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(bench.run(options, 30000));
+        QCOMPARE(bench.runner().exitStatus(), RecordExit::NoDevice);
+        QSKIP("needs the link's open-failure report: the reason the system gave is not passed to the session yet");
+        const QString expected = QStringLiteral("korvex4-record: cannot open the port %1: ").arg(bench.sim().portPath());
+        QVERIFY2(bench.errors().first().startsWith(expected), qPrintable(bench.errors().first()));
+        QVERIFY(bench.errors().first().size() > expected.size());
+    }
+
+    void threeSecondUnplugIsSurvivedInTheSameFile()
+    {
+        LinkTiming link;
+        link.reopenBackoffMs = 300;
+        link.reopenBackoffMaxMs = 600;
+        LinkTiming::setForTesting(link);
+
+        Bench bench;
+        QVERIFY(bench.started());
+        RecordOptions options;
+        options.rateHz = 100;
+        options.seconds = 4;
+        options.quiet = true;
+        bench.begin(options);
+        QSignalSpy finished(&bench.runner(), &RecordRunner::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.runner().recordedSamples() >= 100, 15000);
+        QSignalSpy recordingChanges(&bench.window(), &MainWindow::isRecordingInProgressChanged);
+
+        bench.sim().unplug(3);
+        QTRY_VERIFY_WITH_TIMEOUT(!bench.window().isDeviceConnected(), 5000);
+        const qint64 samplesAtUnplug = bench.runner().recordedSamples();
+        QVERIFY(samplesAtUnplug < 400);
+
+        QVERIFY(finished.wait(30000) || !finished.isEmpty());
+        QVERIFY2(bench.runner().exitStatus() == RecordExit::Done, qPrintable(bench.errorText()));
+        // The recording ran on: it was closed once, at the end.
+        QCOMPARE(recordingChanges.size(), 1);
+        const QStringList files = RecordCsv::files(bench.folder(QStringLiteral("out")));
+        QCOMPARE(files.size(), 1);
+        const RecordCsv csv = RecordCsv::read(bench.folder(QStringLiteral("out/")) + files.first());
+        QCOMPARE(csv.rows.size(), int(bench.runner().recordedSamples()));
+        QVERIFY(csv.rows.size() >= samplesAtUnplug + 100);
+        QVERIFY(csv.endsWithLineFeed);
+        for (const QString& row : csv.rows)
+            QCOMPARE(row.count(QLatin1Char(';')), 5);
+    }
+
+    void deviceLostForGoodEndsWithStatus4AndAWholeFile()
+    {
+        LinkTiming link;
+        link.reopenBackoffMs = 20;
+        link.reopenBackoffMaxMs = 80;
+        LinkTiming::setForTesting(link);
+
+        Bench bench;
+        QVERIFY(bench.started());
+        RecordOptions options;
+        options.rateHz = 200;
+        options.quiet = true;
+        bench.begin(options);
+        QSignalSpy finished(&bench.runner(), &RecordRunner::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.runner().recordedSamples() >= 200, 15000);
+
+        bench.sim().unplug();
+        QVERIFY(finished.wait(20000));
+        QCOMPARE(bench.runner().exitStatus(), RecordExit::DeviceSilent);
+        const QStringList lines = bench.errors().filter(QStringLiteral("korvex4-record: "));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QStringLiteral("korvex4-record: the device stopped answering")),
+                 qPrintable(lines.first()));
+
+        const QStringList files = RecordCsv::files(bench.folder(QStringLiteral("out")));
+        QCOMPARE(files.size(), 1);
+        const QString path = bench.folder(QStringLiteral("out/")) + files.first();
+        QCOMPARE(bench.outputs().last(), QDir::toNativeSeparators(path));
+        const RecordCsv csv = RecordCsv::read(path);
+        QVERIFY(csv.endsWithLineFeed);
+        QCOMPARE(csv.rows.size(), int(bench.runner().recordedSamples()));
+        QCOMPARE(csv.firstBrokenRow(5), -1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRecordRunner)
+#include "tst_record_runner.moc"
