@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (const QByteArray& batch : result.batches) {
             FUZZ_CHECK(batch.size() == emission);
             for (qsizetype at = 0; at + 40 <= batch.size(); at += 40)
-                FUZZ_CHECK(Protocol::hasPacketFooter(QByteArrayView(batch).mid(at, 40)));
+                FUZZ_CHECK(Protocol::hasPacketFooter(QByteArrayView(batch).sliced(at, 40)));
         }
         FUZZ_CHECK(result.validPackets >= 0);
         FUZZ_CHECK(framer.receiveBufferSize() <= PacketFramer::kMaxReceiveBuffer);

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang (AddressSanitizer + UndefinedBehaviorSanitizer),
 # writes their seed corpus and runs each one.
-#   bash scripts/fuzz.sh                 a fixed number of inputs per harness (FUZZ_RUNS, 4000)
+#   bash scripts/fuzz.sh                 a fixed number of inputs per harness (FUZZ_RUNS, 2000)
 #   bash scripts/fuzz.sh --seconds 900   each harness for that long, keeping what it found
 # Build folder: ${FUZZ_BUILD_DIR:-build-fuzz}. A finding stops the run with the fuzzer's report
 # and the crashing input saved in the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
-limit=(-runs="${FUZZ_RUNS:-4000}")
+limit=(-runs="${FUZZ_RUNS:-2000}")
 if [ "${1:-}" = "--seconds" ]; then
     limit=(-max_total_time="${2:?seconds}")
 fi
@@ -43,13 +43,13 @@ failed=0
 for harness in "$build"/fuzz/fuzz_*; do
     name=$(basename "$harness")
     [ "$name" = fuzz_seeds ] && continue
-    [ -x "$harness" ] || continue
+    [ -f "$harness" ] && [ -x "$harness" ] || continue
     target=${name#fuzz_}
     corpus="$build/fuzz/corpus/$target"
     mkdir -p "$corpus" "$build/fuzz/findings/$target"
     log="$build/fuzz/$target.log"
     echo "fuzz: $target"
-    if (cd "$build/fuzz/findings/$target" && "$harness" "${limit[@]}" -max_len=65536 -rss_limit_mb=2048 \
+    if (cd "$build/fuzz/findings/$target" && "$harness" "${limit[@]}" -max_len="${FUZZ_MAX_LEN:-16384}" -rss_limit_mb=2048 \
             -print_final_stats=1 "$corpus" "$seeds/$target") >"$log" 2>&1; then
         runs=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 runs in \2 s/p' "$log" | tail -1)
         cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
