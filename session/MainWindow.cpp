@@ -39,6 +39,8 @@ constexpr quint16 kIdleRateHz = 20;
 constexpr quint8 kIdleRateCode = 5;
 constexpr int kInvalidBatchResetFrom = 6;
 constexpr int kInvalidBatchWarnAbove = 10;
+// A disconnect waits this many times the nominal time for a started block to go out.
+constexpr int kBlockDrainSlack = 5;
 
 // Batches whose first packet has no end marker, counted over the whole process.
 int g_invalidBatchCounter = 0;
@@ -532,8 +534,11 @@ void MainWindow::disconnectFromDevice()
     // A block that has started to go out leaves whole first: the device would take the
     // frames below for the rest of it.
     emit serial_reset_buffer();
-    queueWaitFor([this] { return m_serialPort->startedBlockBytes() == 0; },
-                 SessionTiming::current().linkQueueDrainWaitMs);
+    // The pump sends one command unit per tick; a busy machine may stretch the ticks.
+    const int blockUnits = m_serialPort->startedBlockBytes() / Protocol::kCommandSize + 1;
+    const int blockWaitMs = qMax(SessionTiming::current().linkQueueDrainWaitMs,
+                                 blockUnits * LinkTiming::current().pumpMs * kBlockDrainSlack);
+    queueWaitFor([this] { return m_serialPort->startedBlockBytes() == 0; }, blockWaitMs);
     m_sequencer->call([this] { emit serial_add_queue(false); });
     sendCommand(Protocol::frameMEAS());
     sendCommand(Protocol::frameSTOP());
