@@ -4,6 +4,7 @@
 #include "ui/UiHarness.h"
 
 #include "plot/CustomPlotItem.h"
+#include "plot/RecordingLoader.h"
 #include "viewmodels/PostProcessingVM.h"
 
 #include <QFile>
@@ -104,6 +105,8 @@ void TestPostProcessingPage::initTestCase()
     QVERIFY(m_page && m_plot);
     m_vm = qvariant_cast<PostProcessingVM*>(m_page->property("viewModel"));
     QVERIFY(m_vm);
+    // Progress after every 64 kB: the first share arrives long before the large file is read.
+    m_vm->loader()->setChunkSize(64 * 1024);
 }
 
 void TestPostProcessingPage::init()
@@ -275,7 +278,7 @@ void TestPostProcessingPage::cancelDuringALongReadKeepsThePlot()
     QSignalSpy progress(m_vm, &PostProcessingVM::loadProgressChanged);
     sendFile(m_large, {true, true, true, true});
     QTRY_VERIFY(m_ui->item(QStringLiteral("loadingPanel"))->isVisible());
-    QVERIFY(progress.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(progress.count() > 0, 10000);
     QVERIFY(m_vm->isLoading());
     QVERIFY(m_ui->click(QStringLiteral("cancelLoadingButton")));
     QTRY_VERIFY(!m_vm->isLoading());
@@ -342,7 +345,8 @@ void TestPostProcessingPage::splitRecordingOpensAllParts()
     const QString text = m_ui->find(QStringLiteral("partsDialogText"))->property("text").toString();
     QVERIFY2(text.contains(QStringLiteral("3 parts")), qPrintable(text));
     QVERIFY(m_ui->click(button));
-    QVERIFY(shown.wait(10000));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0, 20000);
     QCOMPARE(points(0), expectedPoints);
     QVERIFY(m_plot->customPlot()->graph(0)->visible());
     QCOMPARE(selectorItems(), QStringList{kNames[0]});
