@@ -301,7 +301,6 @@ private slots:
         clock.start();
         QVERIFY(bench.run(options, 30000));
         QCOMPARE(bench.runner().exitStatus(), RecordExit::NoDevice);
-        QSKIP("needs the link's open-failure report: the reason the system gave is not passed to the session yet");
         const QString expected = QStringLiteral("korvex4-record: cannot open the port %1: ").arg(bench.sim().portPath());
         QVERIFY2(bench.errors().first().startsWith(expected), qPrintable(bench.errors().first()));
         QVERIFY(bench.errors().first().size() > expected.size());
