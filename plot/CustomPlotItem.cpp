@@ -1,6 +1,7 @@
 #include "plot/CustomPlotItem.h"
 
 #include "plot/RecordingFileReader.h"
+#include "platform/DialogPath.h"
 #include "session/DeviceStreamData.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QPointingDevice>
 #include <QQuickWindow>
 #include <QTimer>
-#include <QUrl>
 #include <QtMath>
 #include <QWheelEvent>
 #include <QtQml/qqml.h>
@@ -471,8 +471,10 @@ void CustomPlotItem::addDataPoint(double x, double y)
         return;
     plot->graph(0)->addData(x, y);
     applyMemoryLimit(0);
-    markDataAdded(x);
-    if (d->autoScaleClock.elapsed() > PlotTiming::autoScaleIntervalMs && d->isAutoScaleEnabled) {
+    markDataAdded();
+    // A still plot keeps the view the user holds.
+    if (d->autoScaleClock.elapsed() > PlotTiming::autoScaleIntervalMs && d->isAutoScaleEnabled
+        && d->shouldRefreshPlot) {
         bool found = false;
         const QCPRange range = plot->graph(0)->getValueRange(found, QCP::sdBoth, plot->xAxis->range());
         if (found)
@@ -494,8 +496,10 @@ void CustomPlotItem::addDataPointToAll(double x, double y1, double y2, double y3
         plot->graph(i)->addData(x, values.at(i));
         applyMemoryLimit(i);
     }
-    markDataAdded(x);
-    if (d->autoScaleClock.elapsed() > PlotTiming::autoScaleIntervalMs && d->isAutoScaleEnabled) {
+    markDataAdded();
+    // A still plot keeps the view the user holds.
+    if (d->autoScaleClock.elapsed() > PlotTiming::autoScaleIntervalMs && d->isAutoScaleEnabled
+        && d->shouldRefreshPlot) {
         QCPRange range;
         if (d->visibleValueRange(range)) {
             const double margin = range.size() * PlotLimits::liveAutoScaleMargin;
@@ -530,10 +534,10 @@ void CustomPlotItem::set_shouldRefreshPlot(bool aNewStatus)
     d->shouldRefreshPlot = aNewStatus;
 }
 
-void CustomPlotItem::markDataAdded(double aKey)
+void CustomPlotItem::markDataAdded()
 {
-    // A still plot is redrawn for a new point only when the point lies in its view.
-    if (d->shouldRefreshPlot || d->chart->xAxis->range().contains(aKey))
+    // A still plot stays as the user holds it: new points show once it runs again.
+    if (d->shouldRefreshPlot)
         d->dirty = true;
 }
 
@@ -762,41 +766,44 @@ void CustomPlotItem::onSliderValueChanged(double aTimeValue)
 
 // -------------------------------------------------------------------- saving
 
-void CustomPlotItem::saveGraphToFile(const QString &aFileName, const QString &aSelectedNameFilter)
+bool CustomPlotItem::saveGraphToFile(const QString &aFileName, const QString &aSelectedNameFilter)
 {
     QCustomPlot *plot = d->chart.get();
-    if (!plot)
-        return;
+    if (!plot || aFileName.isEmpty())
+        return false;
     using namespace PlotLimits;
+    bool saved = false;
     if (aSelectedNameFilter == kJpegFilter)
-        plot->saveJpg(aFileName, pictureWidth, pictureHeight, 1.0, -1, pictureDpi);
+        saved = plot->saveJpg(aFileName, pictureWidth, pictureHeight, 1.0, -1, pictureDpi);
     else if (aSelectedNameFilter == kBmpFilter)
-        plot->saveBmp(aFileName, pictureWidth, pictureHeight, 1.0, pictureDpi);
+        saved = plot->saveBmp(aFileName, pictureWidth, pictureHeight, 1.0, pictureDpi);
     else if (aSelectedNameFilter == kPdfFilter)
-        savePdfFile(aFileName);
+        saved = savePdfFile(aFileName);
     else
-        plot->savePng(aFileName, pictureWidth, pictureHeight, 1.0, -1, pictureDpi);
+        saved = plot->savePng(aFileName, pictureWidth, pictureHeight, 1.0, -1, pictureDpi);
     // Exporting lays the chart out at the picture size; pointer positions need the
     // layout of the item again.
     updateChartLayout();
+    return saved;
 }
 
-void CustomPlotItem::saveGraphAsPdf(const QString &aUrlString)
+bool CustomPlotItem::saveGraphAsPdf(const QString &aUrlString)
 {
     if (!d->chart)
-        return;
-    QString path = QUrl(aUrlString).toLocalFile();
+        return false;
+    QString path = DialogPath::toLocalPath(aUrlString);
     if (path.isEmpty())
-        return;
+        return false;
     if (!path.endsWith(QLatin1String(".pdf")))
         path += QLatin1String(".pdf");
-    savePdfFile(path);
+    const bool saved = savePdfFile(path);
     updateChartLayout();
+    return saved;
 }
 
-void CustomPlotItem::savePdfFile(const QString &aFileName)
+bool CustomPlotItem::savePdfFile(const QString &aFileName)
 {
-    d->chart->savePdf(aFileName, PlotLimits::pdfWidth, PlotLimits::pdfHeight, QCP::epAllowCosmetic,
+    return d->chart->savePdf(aFileName, PlotLimits::pdfWidth, PlotLimits::pdfHeight, QCP::epAllowCosmetic,
                       QStringLiteral("Telmora"), QStringLiteral("Measurement"));
 }
 

@@ -78,7 +78,8 @@ public:
     Q_INVOKABLE void setGraphVisibility(bool isAnalog1Selected, bool isAnalog2Selected,
                                         bool isAnalog3Selected, bool isAnalog4Selected,
                                         bool isEncoderSelected);
-    Q_INVOKABLE void saveGraphToFile(const QString &aFileName, const QString &aSelectedNameFilter);
+    // Both savers return whether the file was written.
+    Q_INVOKABLE bool saveGraphToFile(const QString &aFileName, const QString &aSelectedNameFilter);
     Q_INVOKABLE void setZoomAxis(const QString &aZoomAxis);
     Q_INVOKABLE void zoomWithRubberBand(double startX, double startY, double width, double height);
     Q_INVOKABLE QStringList getSignalNamesModel() const;
@@ -86,7 +87,8 @@ public:
     Q_INVOKABLE void autoScalePlot();
     Q_INVOKABLE void clearPreviousData();
     Q_INVOKABLE void clearCurrentGraph();
-    Q_INVOKABLE void saveGraphAsPdf(const QString &aUrlString);
+    // Takes a file URL or a plain path.
+    Q_INVOKABLE bool saveGraphAsPdf(const QString &aUrlString);
     Q_INVOKABLE bool checkIfDataExistsInGraph() const;
     Q_INVOKABLE void onSliderValueChanged(double aTimeValue);
     Q_INVOKABLE void processCSVFile(const QString &aCSVFilePath, const QString &ch1Name,
@@ -148,7 +150,7 @@ private:
 
     void refreshStep();
     void updateRefreshTimer();
-    void markDataAdded(double aKey);
+    void markDataAdded();
     void setValueRange(const QCPRange &aRange);
     void onTimeRangeChanged(double aLower, double aUpper);
     void applyTheme();
@@ -156,5 +158,5 @@ private:
     void forwardMouseEvent(QMouseEvent *event);
     void requestRepaint();
     void updateChartLayout();
-    void savePdfFile(const QString &aFileName);
+    bool savePdfFile(const QString &aFileName);
 };

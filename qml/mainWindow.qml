@@ -260,9 +260,10 @@ ApplicationWindow {
                     objectName: "menu_" + (entryColumn.page !== "" ? entryColumn.page : "deviceConfiguration")
                     width: parent.width
                     height: 50
+                    // The hidden entry takes the drawer's own colour, so no bar shows in either theme.
                     color: entryColumn.isCurrent ? Theme.menuSelected
-                                                 : entryMouse.containsMouse && !entryColumn.hiddenEntry
-                                                   ? Theme.menuHover : Theme.menuBackground
+                                                 : entryColumn.hiddenEntry ? Theme.panelBackground
+                                                 : entryMouse.containsMouse ? Theme.menuHover : Theme.menuBackground
 
                     Rectangle {
                         visible: entryColumn.isCurrent
@@ -727,11 +728,16 @@ ApplicationWindow {
         }
     }
 
+    // 470 by 200 at least; wider and taller as its text needs (a long file name breaks anywhere),
+    // within the window, where a longer text scrolls.
     Dialog {
         id: warningDialog
         objectName: "warningDialog"
-        width: 470
-        height: 200
+        readonly property int minimumWidth: 470
+        readonly property int minimumHeight: 200
+        width: Math.min(Math.max(minimumWidth, warningDialogText.implicitWidth + 50 + 16 + leftPadding + rightPadding + 2),
+                        Math.max(minimumWidth, rootQmlWindow.width * 0.8))
+        height: Math.min(Math.max(minimumHeight, implicitHeight), rootQmlWindow.height - 40)
         z: 4
         modal: true
         focus: true
@@ -758,6 +764,7 @@ ApplicationWindow {
 
         Item {
             anchors.fill: parent
+            implicitHeight: Math.max(warningIcon.height, warningDialogText.implicitHeight) + 12 + warningOkButton.height
             Image {
                 id: warningIcon
                 source: "qrc:/My_resource/Files/noEntry.svg"
@@ -770,17 +777,26 @@ ApplicationWindow {
                 // Without an SVG decoder the bitmap copy of the same picture stands in.
                 onStatusChanged: if (status === Image.Error) source = "qrc:/images/noEntry.png"
             }
-            Text {
-                id: warningDialogText
-                objectName: "warningDialogText"
+            Flickable {
+                id: warningTextArea
                 anchors.left: warningIcon.right
                 anchors.leftMargin: 16
                 anchors.right: parent.right
                 anchors.top: parent.top
                 anchors.bottom: warningOkButton.top
-                wrapMode: Text.WordWrap
-                color: Theme.textColor
-                font.pixelSize: 16
+                anchors.bottomMargin: 12
+                clip: true
+                contentHeight: warningDialogText.height
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollIndicator.vertical: ScrollIndicator {}
+                Text {
+                    id: warningDialogText
+                    objectName: "warningDialogText"
+                    width: warningTextArea.width
+                    wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                    color: Theme.textColor
+                    font.pixelSize: 16
+                }
             }
             ButtonNOX {
                 id: warningOkButton

@@ -75,10 +75,6 @@ Rectangle {
         for (let i = 0; i < plots.length; ++i)
             plots[i].setZoomAxis(axis)
     }
-    function graphFolderUrl() {
-        const path = viewModel.getDocumentAddress() + "/Telmora_Measurement_Technologies/Graph"
-        return (path.startsWith("/") ? "file://" : "file:///") + path
-    }
     function anySignalSelectedForSaving() {
         return settings.save_ain1_enable || settings.save_ain2_enable || settings.save_ain3_enable
             || settings.save_ain4_enable || settings.save_temperature_enable
@@ -86,16 +82,13 @@ Rectangle {
 
     Connections {
         target: page.viewModel
-        function onNewUpdateTimeAvailable(aTime) {
-            for (let i = 0; i < page.plots.length; ++i)
-                page.plots[i].updateTime(aTime)
-        }
         function onShouldRefreshPlotChanged(aNewStatus) {
             for (let i = 0; i < page.plots.length; ++i)
                 page.plots[i].set_shouldRefreshPlot(aNewStatus)
         }
         function onSaveGraphOfCurrentPlot(aFileName, aSelectedNameFilter) {
-            page.currentPlot.saveGraphToFile(aFileName, aSelectedNameFilter)
+            if (!page.currentPlot.saveGraphToFile(aFileName, aSelectedNameFilter))
+                page.viewModel.reportPictureNotSaved(aFileName)
         }
         // A moving plot zooms only vertically.
         function onIsPlottingActiveChanged() {
@@ -149,6 +142,10 @@ Rectangle {
         for (let i = 0; i < plots.length; ++i)
             viewModel.routeSamplesToPlot(plots[i])
         updateLegendNames()
+        // A page first opened while the plots already move zooms only vertically, as after
+        // every resume.
+        if (viewModel.isPlottingActive)
+            zoomY.checked = true
     }
 
     Item {
@@ -534,7 +531,11 @@ Rectangle {
                     text: qsTr("Save Graphic")
                     imgSource: "qrc:/My_resource/Files/bar-chart.png"
                     enabled: !page.viewModel.isPlottingActive
-                    onClicked: saveDialog.open()
+                    onClicked: {
+                        // Every save starts in the Graph folder, wherever the last one went.
+                        saveDialog.currentFolder = page.viewModel.getGraphFolderPath()
+                        saveDialog.open()
+                    }
                 }
                 Text {
                     text: qsTr("Record Notes:")
@@ -808,11 +809,12 @@ Rectangle {
 
     FileDialog {
         id: saveDialog
+        objectName: "saveGraphDialog"
         title: qsTr("Save File")
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         // Not translated: the view model and the plot pick the format by these exact texts.
         nameFilters: ["JPEG (*.jpg)", "Bitmap (*.bmp)", "PNG (*.png)", "PDF (*.pdf)"]
-        currentFolder: page.graphFolderUrl()
         onAccepted: page.viewModel.processFileName(selectedFile.toString(), nameFilters[selectedNameFilter.index])
     }
 

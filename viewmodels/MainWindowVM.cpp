@@ -1,10 +1,10 @@
 #include "viewmodels/MainWindowVM.h"
 
+#include "platform/DialogPath.h"
 #include "session/MainWindow.h"
 
 #include <QDebug>
 #include <QStringList>
-#include <QUrl>
 
 namespace {
 constexpr char kDataTreeFolder[] = "/Telmora_Measurement_Technologies/";
@@ -14,15 +14,6 @@ constexpr int kChannelCount = 4;
 constexpr int kChannelNameLine = 4;
 constexpr int kFirstDataLine = 6;
 constexpr int kFirstChannelField = 2;
-
-// File dialogs hand over URLs; a plain path is taken as it is.
-QString localPathFromUrl(const QString& aUrlString)
-{
-    const QUrl url(aUrlString);
-    if (url.isLocalFile())
-        return url.toLocalFile();
-    return url.scheme().isEmpty() ? aUrlString : QString();
-}
 
 QStringList csvFields(const QByteArray& aLine)
 {
@@ -105,7 +96,7 @@ QString MainWindowVM::getDocumentAddress() const
 QString MainWindowVM::dataTreeFolderUrl(const QString& aSubFolder) const
 {
     const QString path = getDocumentAddress() + QLatin1String(kDataTreeFolder) + aSubFolder;
-    return QUrl::fromLocalFile(path).toString();
+    return DialogPath::folderUrl(path);
 }
 
 QString MainWindowVM::getConfigurationFolderPath() const
@@ -120,7 +111,7 @@ QString MainWindowVM::getDataFolderPath() const
 
 void MainWindowVM::saveConfiguration(const QString& aUrlString)
 {
-    const QString path = localPathFromUrl(aUrlString);
+    const QString path = DialogPath::toLocalPath(aUrlString);
     // An empty choice would otherwise become a file named ".ini" in the working folder.
     if (path.isEmpty())
         return;
@@ -129,7 +120,7 @@ void MainWindowVM::saveConfiguration(const QString& aUrlString)
 
 void MainWindowVM::loadConfiguration(const QString& aUrlString)
 {
-    const QString path = localPathFromUrl(aUrlString);
+    const QString path = DialogPath::toLocalPath(aUrlString);
     if (path.isEmpty())
         return;
     mainWindow()->loadConfigurationFromFile_newGUI(path);
@@ -137,7 +128,7 @@ void MainWindowVM::loadConfiguration(const QString& aUrlString)
 
 void MainWindowVM::openCSVFile(const QString& aUrlString)
 {
-    const QString path = localPathFromUrl(aUrlString);
+    const QString path = DialogPath::toLocalPath(aUrlString);
     // A file still open belongs to a channel dialog that has not been answered yet.
     if (path.isEmpty() || m_csvFile.isOpen())
         return;

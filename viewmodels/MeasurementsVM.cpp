@@ -2,10 +2,13 @@
 
 #include "settings/ChannelTexts.h"
 
+#include "platform/AppPaths.h"
+#include "platform/DialogPath.h"
 #include "plot/CustomPlotItem.h"
 #include "session/MainWindow.h"
 
-#include <QUrl>
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -50,8 +53,7 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
     connect(aMainWindow, &MainWindow::isRecordingInProgressChanged, this,
             &MeasurementsVM::isRecordingInProgressChanged);
     connect(aMainWindow, &MainWindow::frequencyChanged, this, &MeasurementsVM::frequencyChanged);
-    connect(aMainWindow, &MainWindow::shouldRefreshPlotChanged, this,
-            [this] { emit shouldRefreshPlotChanged(mainWindow()->shouldRefreshPlot()); });
+    connect(aMainWindow, &MainWindow::shouldRefreshPlotChanged, this, &MeasurementsVM::onShouldRefreshPlotChanged);
     connect(aMainWindow, &MainWindow::newStatisticsDataAvailable, this,
             &MeasurementsVM::onNewStatisticsDataAvailable);
     connect(aMainWindow, &MainWindow::languageChanged, this, &MeasurementsVM::filterNamesChanged);
@@ -141,10 +143,33 @@ QString MeasurementsVM::pictureFileName(const QString& aLocalPath, const QString
 
 void MeasurementsVM::processFileName(QString aUrlString, QString aSelectedNameFilter)
 {
-    const QString localPath = QUrl(aUrlString).toLocalFile();
+    const QString localPath = DialogPath::toLocalPath(aUrlString);
     if (localPath.isEmpty())
         return;
     emit saveGraphOfCurrentPlot(pictureFileName(localPath, aSelectedNameFilter), aSelectedNameFilter);
+}
+
+QString MeasurementsVM::getGraphFolderPath() const
+{
+    return DialogPath::folderUrl(mainWindow()->documentsFolderPath() + QLatin1Char('/')
+                                 + QLatin1String(AppPaths::kBaseFolderName) + QStringLiteral("/Graph"));
+}
+
+QString MeasurementsVM::pictureNotSavedText(const QString& aFileName)
+{
+    QString text = tr("The picture could not be saved to \"%1\".").arg(QDir::toNativeSeparators(aFileName));
+    const QFileInfo folder(QFileInfo(aFileName).absolutePath());
+    if (!folder.exists())
+        text += QLatin1Char(' ') + tr("The folder does not exist.");
+    else if (!folder.isWritable())
+        text += QLatin1Char(' ') + tr("The folder cannot be written to.");
+    return text;
+}
+
+void MeasurementsVM::reportPictureNotSaved(QString aFileName)
+{
+    qWarning().noquote() << "GUI: picture not saved:" << aFileName;
+    emit mainWindow()->showWarningMessage(tr("Warning"), pictureNotSavedText(aFileName));
 }
 
 void MeasurementsVM::resetStatistics()
@@ -182,9 +207,22 @@ double MeasurementsVM::getStopTime() const
 
 void MeasurementsVM::routeSamplesToPlot(CustomPlotItem* aPlot)
 {
-    if (aPlot)
-        connect(this, &MeasurementsVM::newPlotSignalData, aPlot, &CustomPlotItem::addStreamSample,
-                Qt::UniqueConnection);
+    if (!aPlot)
+        return;
+    connect(this, &MeasurementsVM::newPlotSignalData, aPlot, &CustomPlotItem::addStreamSample,
+            Qt::UniqueConnection);
+    connect(this, &MeasurementsVM::newUpdateTimeAvailable, aPlot, &CustomPlotItem::updateTime,
+            Qt::UniqueConnection);
+}
+
+void MeasurementsVM::onShouldRefreshPlotChanged()
+{
+    const bool live = mainWindow()->shouldRefreshPlot();
+    // The controller sets the plots live when a measurement or a recording starts, also after
+    // the user paused; the page must then show them live too (pause icon, slider locked).
+    if (live && !mainWindow()->isPlottingActive())
+        mainWindow()->setIsPlottingActive(true);
+    emit shouldRefreshPlotChanged(live);
 }
 
 void MeasurementsVM::onNewStatisticsDataAvailable(const StatisticsData& aNewPackage)

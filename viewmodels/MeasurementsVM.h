@@ -52,7 +52,12 @@ public:
     Q_INVOKABLE void requestToSaveToFile(QString aNotesText);
     Q_INVOKABLE void requestToStopSavingToFile();
     Q_INVOKABLE QString getDocumentAddress() const;
+    // Takes a file URL or a plain path, as the file dialog hands it over.
     Q_INVOKABLE void processFileName(QString aUrlString, QString aSelectedNameFilter);
+    // The folder the save dialog starts in, as a URL.
+    Q_INVOKABLE QString getGraphFolderPath() const;
+    // Tells the user that the picture could not be written, with the folder's state.
+    Q_INVOKABLE void reportPictureNotSaved(QString aFileName);
     Q_INVOKABLE void resetStatistics();
     Q_INVOKABLE void notifyDeviceAboutFilterComboBoxCurrentIndexChange(int channelIndex, int newComboBoxIndex);
     Q_INVOKABLE QString getGUIVersion() const;
@@ -67,6 +72,7 @@ public:
     // The file name a picture is saved under: the extension that belongs to the selected
     // filter is appended unless the path already ends with it (in any letter case).
     static QString pictureFileName(const QString& aLocalPath, const QString& aSelectedNameFilter);
+    static QString pictureNotSavedText(const QString& aFileName);
 
 signals:
     void filterNamesChanged();
@@ -86,6 +92,7 @@ signals:
 
 private:
     void onNewStatisticsDataAvailable(const StatisticsData& aNewPackage);
+    void onShouldRefreshPlotChanged();
 
     StatisticsData m_statistics;
 };

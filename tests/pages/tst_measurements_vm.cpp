@@ -85,6 +85,62 @@ private slots:
         QCOMPARE(spy.count(), 0);
     }
 
+    // The file dialog hands over a plain path on some platforms: the picture is still saved.
+    void processFileNameTakesPlainPaths_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain path") << "/g/plot" << "/g/plot.png";
+        QTest::newRow("plain path with extension") << "/g/plot.PNG" << "/g/plot.PNG";
+        QTest::newRow("file url") << "file:///g/plot" << "/g/plot.png";
+    }
+    void processFileNameTakesPlainPaths()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(QString, expected);
+        QSignalSpy spy(m_vm.get(), &MeasurementsVM::saveGraphOfCurrentPlot);
+        m_vm->processFileName(chosen, QStringLiteral("PNG (*.png)"));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), expected);
+    }
+
+    // A failed save reaches the user through the window's warning, naming the file.
+    void unsavedPictureIsReported()
+    {
+        QSignalSpy warnings(m_controller.get(), &MainWindow::showWarningMessage);
+        m_vm->reportPictureNotSaved(QStringLiteral("/no/such/folder/plot.png"));
+        QCOMPARE(warnings.count(), 1);
+        QVERIFY(warnings.at(0).at(1).toString().contains(QStringLiteral("plot.png")));
+        QVERIFY(warnings.at(0).at(1).toString().contains(QStringLiteral("does not exist")));
+    }
+
+    // The save dialog starts in the Graph folder of the data tree.
+    void graphFolderIsAFileUrl()
+    {
+        const QUrl folder(m_vm->getGraphFolderPath());
+        QVERIFY(folder.isLocalFile());
+        QVERIFY(folder.toLocalFile().endsWith(QStringLiteral("/Telmora_Measurement_Technologies/Graph")));
+    }
+
+    // Paused, then the controller sets the plots live again (the page was left and shown
+    // again, or a recording started): the page's flag follows, so it shows what the plots do.
+    void plotsSetLiveShowAsPlaying()
+    {
+        m_controller->setIsPlottingActive(true);
+        m_vm->set_shouldRefreshPlot(true);
+        m_vm->setIsPlottingActive(false);
+        m_vm->set_shouldRefreshPlot(false);
+        QVERIFY(!m_vm->isPlottingActive());
+
+        QSignalSpy playing(m_vm.get(), &MeasurementsVM::isPlottingActiveChanged);
+        QSignalSpy refresh(m_vm.get(), &MeasurementsVM::shouldRefreshPlotChanged);
+        m_controller->on_start_pushbutton_clicked();
+        QCOMPARE(refresh.count(), 1);
+        QVERIFY(refresh.at(0).at(0).toBool());
+        QVERIFY(m_vm->isPlottingActive());
+        QCOMPARE(playing.count(), 1);
+    }
+
     void statisticsStartEmpty()
     {
         const QStringList empty(4, QString());
