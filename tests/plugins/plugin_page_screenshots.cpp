@@ -1,6 +1,6 @@
 // Renders the plug-ins page with the live stream plug-in's page, stopped and streaming with a
-// client, in the dark and the light theme, and the whole window on that page, as PNG files for
-// a visual check.
+// client, in the dark and the light theme, and the whole window on that page in English and
+// Turkish, as PNG files for a visual check.
 // Usage: plugin_page_screenshots <output folder>
 #include "pages/PageHarness.h"
 #include "session/MainWindow.h"
@@ -87,5 +87,12 @@ int main(int argc, char* argv[])
     const QString path = out.filePath(QStringLiteral("window_plugins.png"));
     const bool saved = root->grabWindow().save(path);
     std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
-    return ok && saved ? 0 : 1;
+
+    harness.controller().setAppLanguage(1);
+    harness.controller().onRequestToChangeLanguage();
+    QTest::qWait(300);
+    const QString turkishPath = out.filePath(QStringLiteral("window_plugins_tr.png"));
+    const bool turkishSaved = root->grabWindow().save(turkishPath);
+    std::printf("%s %s\n", turkishSaved ? "wrote" : "FAILED", qPrintable(turkishPath));
+    return ok && saved && turkishSaved ? 0 : 1;
 }
