@@ -226,10 +226,9 @@ void RecordRunner::onRecordingStateChanged()
 {
     if (m_phase != Phase::Recording || m_stopping || m_window.isRecordingInProgress())
         return;
-    // The controller closed the recording: the device was lost, or the file failed.
+    // The controller closed the recording: the link gave up on the device, or the file failed.
     if (!m_window.isDeviceConnected())
-        finish(RecordExit::DeviceSilent,
-               m_lastWarning.isEmpty() ? tr("the device stopped sending data") : m_lastWarning);
+        onLinkGaveUp();
     else
         finish(RecordExit::WriteFailed,
                m_lastWarning.isEmpty() ? tr("the recording stopped") : m_lastWarning);

@@ -169,7 +169,7 @@ void TestChannelPages::displayedDecimalsFollowTheStoreFromTheStart_data()
     QTest::addColumn<int>("stored");
     QTest::addColumn<int>("decimals");
     QTest::newRow("2") << 2 << 2;
-    QTest::newRow("0 keeps 4") << 0 << 4;
+    QTest::newRow("0 is not valid: 4") << 0 << 4;
 }
 
 // The decimals stored at the last run are used before the settings page was ever opened.
@@ -184,7 +184,8 @@ void TestChannelPages::displayedDecimalsFollowTheStoreFromTheStart()
         ini.setValue(QStringLiteral("integer/significant_digit"), stored);
     }
     MainWindow controller;
-    QCOMPARE(controller.settingsManager()->significant_digit(), stored);
+    // A stored value outside 1..7 is replaced by the default when the settings are read.
+    QCOMPARE(controller.settingsManager()->significant_digit(), decimals);
     QCOMPARE(int(controller.significantDigits()), decimals);
 }
 

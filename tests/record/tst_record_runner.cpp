@@ -317,7 +317,8 @@ private slots:
         QVERIFY(bench.started());
         RecordOptions options;
         options.rateHz = 100;
-        options.seconds = 4;
+        // The span counts the time of the unplug too: the file shows the gap.
+        options.seconds = 10;
         options.quiet = true;
         bench.begin(options);
         QSignalSpy finished(&bench.runner(), &RecordRunner::finished);
