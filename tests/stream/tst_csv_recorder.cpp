@@ -153,26 +153,35 @@ void TestCsvRecorder::exampleByteForByte()
 void TestCsvRecorder::channelSelection_data()
 {
     QTest::addColumn<QList<bool>>("channels");
+    QTest::addColumn<QList<bool>>("inUse");
     QTest::addColumn<bool>("temperature");
     QTest::addColumn<QByteArray>("row");
 
-    QTest::newRow("only channel 2") << QList<bool>{false, true, false, false} << false
+    const QList<bool> allInUse{true, true, true, true};
+    QTest::newRow("only channel 2") << QList<bool>{false, true, false, false} << allInUse << false
                                     << QByteArray("2026-07-21T16:50:14.125;0.000;;2.0000;;");
-    QTest::newRow("only internal temperature") << QList<bool>{false, false, false, false} << true
+    QTest::newRow("only internal temperature") << QList<bool>{false, false, false, false} << allInUse << true
                                                << QByteArray("2026-07-21T16:50:14.125;0.000;;;;");
-    QTest::newRow("all four") << QList<bool>{true, true, true, true} << false
+    QTest::newRow("all four") << QList<bool>{true, true, true, true} << allInUse << false
                               << QByteArray("2026-07-21T16:50:14.125;0.000;1.0000;2.0000;-3.0000;1000.2500");
+    // A channel that is switched off is never recorded, even when its save box is ticked.
+    QTest::newRow("channels 1 and 3 disabled") << QList<bool>{true, true, true, true}
+                                               << QList<bool>{false, true, false, true} << false
+                                               << QByteArray("2026-07-21T16:50:14.125;0.000;;2.0000;;1000.2500");
 }
 
 void TestCsvRecorder::channelSelection()
 {
     QFETCH(QList<bool>, channels);
+    QFETCH(QList<bool>, inUse);
     QFETCH(bool, temperature);
     QFETCH(QByteArray, row);
 
     CsvRecordingSetup setup = exampleSetup(m_dir->path());
-    for (int ch = 0; ch < 4; ++ch)
+    for (int ch = 0; ch < 4; ++ch) {
         setup.saveChannel[ch] = channels[ch];
+        setup.channelInUse[ch] = inUse[ch];
+    }
     setup.saveTemperature = temperature;
 
     CsvRecorder recorder;
