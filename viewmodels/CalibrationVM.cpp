@@ -2,6 +2,7 @@
 
 #include "calibration/CalibrationAccess.h"
 #include "platform/AppPaths.h"
+#include "platform/DialogPath.h"
 #include "session/MainWindow.h"
 #include "settings/ChannelRangeTables.h"
 
@@ -120,8 +121,7 @@ void CalibrationVM::requestCalibrationUpload(const QString& aFileUrl)
 {
     if (refusedWhileLocked("calibration upload"))
         return;
-    const QUrl url(aFileUrl);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : aFileUrl;
+    const QString path = DialogPath::toLocalPath(aFileUrl);
     qInfo() << "Requesting calibration upload from file:" << path;
     mainWindow()->uploadCalibrationFromFile(path);
 }

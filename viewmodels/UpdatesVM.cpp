@@ -1,6 +1,7 @@
 #include "viewmodels/UpdatesVM.h"
 
 #include "platform/AppPaths.h"
+#include "platform/DialogPath.h"
 #include "session/MainWindow.h"
 
 #include <QDebug>
@@ -75,6 +76,5 @@ void UpdatesVM::setUpdateFileName(QString aUrlString)
         qWarning() << "Selected firmware update URL is empty.";
         return;
     }
-    const QUrl url(aUrlString);
-    mainWindow()->launchFlashTool(url.isLocalFile() ? url.toLocalFile() : aUrlString);
+    mainWindow()->launchFlashTool(DialogPath::toLocalPath(aUrlString));
 }
