@@ -3,7 +3,7 @@
 #include "RootDocumentGuard.h"
 #include "RunGuard.h"
 #include "platform/KeepAwake.h"
-#include "platform/SceneGraphBackend.h"
+#include "qml/SceneGraphStartup.h"
 #include "platform/TerminationRequest.h"
 #include "session/MainWindow.h"
 #include "settings/SettingsManager.h"
@@ -11,15 +11,10 @@
 #include "viewmodels/QmlModules.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QDir>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickStyle>
-#include <QQuickWindow>
 #include <QUrl>
 
 #include <cstdio>
@@ -31,44 +26,6 @@ constexpr char kApplicationName[] = "KORVEX-4";
 constexpr char kExecutableName[] = "KORVEX-4";
 constexpr char kRootDocument[] = "qrc:/mainWindow.qml";
 
-// The OpenGL renderer's name, empty when no OpenGL context can be made here.
-QString openGlRendererName()
-{
-    QOffscreenSurface surface;
-    surface.create();
-    QOpenGLContext context;
-    if (!context.create() || !context.makeCurrent(&surface))
-        return QString();
-    const auto* name = reinterpret_cast<const char*>(context.functions()->glGetString(GL_RENDERER));
-    const QString renderer = name ? QString::fromLatin1(name) : QString();
-    context.doneCurrent();
-    return renderer;
-}
-
-// Picks the scene-graph backend before the first window exists, and says which and why.
-void chooseSceneGraphBackend()
-{
-    const QString override = qEnvironmentVariable(SceneGraphBackend::kOverrideVariable);
-    const QString qtBackend = qEnvironmentVariable(SceneGraphBackend::kQtVariable);
-    const QString renderer =
-        SceneGraphBackend::needsRenderer(override, qtBackend) ? openGlRendererName() : QString();
-    const SceneGraphBackend::Choice choice = SceneGraphBackend::choose(renderer, override, qtBackend);
-    switch (choice.backend) {
-    case SceneGraphBackend::Backend::Software:
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-        qInfo().noquote() << "Scene graph: software backend -" << choice.reason;
-        break;
-    case SceneGraphBackend::Backend::Hardware:
-        // The override also wins over Qt's own variable.
-        if (!qtBackend.isEmpty())
-            qunsetenv(SceneGraphBackend::kQtVariable);
-        qInfo().noquote() << "Scene graph: hardware backend -" << choice.reason;
-        break;
-    case SceneGraphBackend::Backend::Environment:
-        qInfo().noquote() << "Scene graph: backend left to Qt -" << choice.reason;
-        break;
-    }
-}
 } // namespace
 
 int main(int argc, char* argv[])
@@ -89,7 +46,7 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationName(QString::fromLatin1(kOrganisationName));
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
     QQuickStyle::setStyle(QStringLiteral("Basic"));
-    chooseSceneGraphBackend();
+    SceneGraphStartup::chooseBackend();
 
     KeepAwake keepAwake;
     // A request from outside to end (SIGTERM, Ctrl+C) takes the same path as closing the window;

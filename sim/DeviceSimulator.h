@@ -31,6 +31,7 @@ public:
         QString flashFile;       // permanent memory; empty: factory defaults, nothing persisted
         QString imageOutFile;    // boot loader writes a received firmware image here (empty: memory only)
         QString transcriptFile;  // optional: every received frame appended as one text line
+        QString packetLogFile;   // optional: every measurement packet handed to the line, one text line each
         quint32 seed = 1;        // seed of the measurement noise and of random faults
     };
 

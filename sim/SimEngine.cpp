@@ -7,6 +7,7 @@
 #include "sim/SimTiming.h"
 
 #include <QMutexLocker>
+#include <QtEndian>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -77,6 +78,10 @@ bool SimEngine::open(QString *error)
         m_transcriptFile.setFileName(m_options.transcriptFile);
         m_transcriptFile.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
     }
+    if (!m_options.packetLogFile.isEmpty()) {
+        m_packetLog.setFileName(m_options.packetLogFile);
+        m_packetLog.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    }
     reboot(ResetPowerOn);
     if (!m_pty.open(error)) {
         m_error = *error;
@@ -94,6 +99,7 @@ void SimEngine::close()
     m_plugged = false;
     m_clientOpen = false;
     m_transcriptFile.close();
+    m_packetLog.close();
 }
 
 void SimEngine::beginTicking()
@@ -140,13 +146,15 @@ void SimEngine::reboot(quint32 resetCause)
     m_sequence = 0;
     m_boot.restart();
     m_clockOffsetMs = 0;
+    if (m_packetLog.isOpen())
+        m_packetLog.write("boot " + QByteArray::number(resetCause) + '\n');
     m_status.resetCause = resetCause;
     ++m_status.swallowedSsi;
     m_partialFrame.clear();
     m_blockKind = BlockKind::None;
     m_block.clear();
     m_trickle.clear();
-    m_out.clear();
+    clearOutput();
     m_pauseUntilMs = -1;
 }
 
@@ -320,7 +328,7 @@ void SimEngine::setClientOpen(bool open)
     e.open = open;
     m_events.append(e);
     m_partialFrame.clear();
-    m_out.clear();
+    clearOutput();
     // A new session of the boot loader's host starts with a new packet, whatever a heartbeat
     // queued behind the hand-over left half-read.
     if (m_inBootLoader) {
@@ -690,7 +698,7 @@ void SimEngine::enterBootLoader()
     m_inBootLoader = true;
     m_partialFrame.clear();
     m_trickle.clear();
-    m_out.clear();
+    clearOutput();
     m_bootLoader.reset();
     m_imageDirty = false;
 }
@@ -772,6 +780,11 @@ void SimEngine::emitPackets()
         if (!m_pendingStray.isEmpty())
             burst.append(std::exchange(m_pendingStray, {}));
         burst.append(packet);
+        if (m_packetLog.isOpen()) {
+            const auto *b = reinterpret_cast<const uchar *>(packet.constData());
+            m_queuedPackets.append({m_out.size() + burst.size(), qFromLittleEndian<quint16>(b + PacketSequenceOffset),
+                                    qFromBigEndian<quint32>(b + PacketStampOffset), m_lastPacketCrcGood});
+        }
     }
     if (!burst.isEmpty())
         queueOutput(burst);
@@ -821,6 +834,7 @@ QByteArray SimEngine::buildPacket(quint32 stamp, double seconds)
     p.filler = random();
     if (m_crcErrorsUntilMs >= 0 || SimCountdown::take(m_crcErrorCount))
         p.crcXor = 0x5A5A;
+    m_lastPacketCrcGood = !(p.withCrc && p.crcXor != 0);
     return SimCodec::encodePacket(p);
 }
 
@@ -834,7 +848,7 @@ void SimEngine::queueOutput(const QByteArray &bytes)
 void SimEngine::flushOutput()
 {
     if (!m_clientOpen) {
-        m_out.clear();
+        clearOutput();
         return;
     }
     if (!m_pendingStray.isEmpty() && !m_streaming) {
@@ -856,6 +870,29 @@ void SimEngine::flushOutput()
             break;
     }
     m_out.remove(0, offset);
+    logWrittenPackets(offset);
+}
+
+void SimEngine::clearOutput()
+{
+    m_out.clear();
+    m_queuedPackets.clear();
+}
+
+void SimEngine::logWrittenPackets(qsizetype writtenBytes)
+{
+    if (m_queuedPackets.isEmpty())
+        return;
+    qsizetype done = 0;
+    for (const QueuedPacket &p : std::as_const(m_queuedPackets)) {
+        if (p.end > writtenBytes)
+            break;
+        m_packetLog.write(QByteArray::number(p.sequence) + ' ' + QByteArray::number(p.stamp) + (p.crcGood ? " k\n" : " c\n"));
+        ++done;
+    }
+    m_queuedPackets.remove(0, done);
+    for (QueuedPacket &p : m_queuedPackets)
+        p.end -= writtenBytes;
 }
 
 QByteArray SimEngine::randomBytes(int count)
@@ -986,7 +1023,7 @@ void SimEngine::unplug(int replugAfterSeconds)
             e.open = false;
             m_events.append(e);
         }
-        m_out.clear();
+        clearOutput();
     }
     m_replugAtMs = replugAfterSeconds >= 0 ? nowMs() + qint64(replugAfterSeconds) * 1000 : -1;
 }

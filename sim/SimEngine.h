@@ -132,6 +132,8 @@ private:
     QByteArray buildPacket(quint32 stamp, double seconds);
     void queueOutput(const QByteArray &bytes);
     void flushOutput();
+    void clearOutput();
+    void logWrittenPackets(qsizetype writtenBytes);
     void saveFlash();
     QByteArray randomBytes(int count);
     quint32 random();
@@ -195,6 +197,18 @@ private:
     // transcript
     QList<Sim::TranscriptEntry> m_transcript;
     QFile m_transcriptFile;
+
+    // packet log: a packet is logged once its last byte has gone into the pseudo-terminal
+    struct QueuedPacket
+    {
+        qsizetype end = 0;  // offset just past the packet in m_out
+        quint16 sequence = 0;
+        quint32 stamp = 0;
+        bool crcGood = true;
+    };
+    QFile m_packetLog;
+    bool m_lastPacketCrcGood = true;
+    QList<QueuedPacket> m_queuedPackets;
 
     // faults
     qint64 m_stallUntilMs = -1;

@@ -50,8 +50,12 @@ int main(int argc, char *argv[])
                                       QStringLiteral("FILE"));
     const QCommandLineOption transcriptOpt(QStringLiteral("transcript"), QStringLiteral("Append every received frame to this file."),
                                            QStringLiteral("FILE"));
+    const QCommandLineOption packetLogOpt(QStringLiteral("packet-log"),
+                                          QStringLiteral("Append every measurement packet written to the port to this file "
+                                                         "(\"<sequence> <time stamp> k\", c when its CRC is spoiled; \"boot <cause>\" at power-up)."),
+                                          QStringLiteral("FILE"));
     const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Noise seed."), QStringLiteral("N"), QStringLiteral("1"));
-    parser.addOptions({linkOpt, firmwareOpt, flashOpt, imageOpt, transcriptOpt, seedOpt});
+    parser.addOptions({linkOpt, firmwareOpt, flashOpt, imageOpt, transcriptOpt, packetLogOpt, seedOpt});
     parser.process(app);
 
     DeviceSimulator::Options options;
@@ -65,6 +69,7 @@ int main(int argc, char *argv[])
     options.flashFile = parser.value(flashOpt);
     options.imageOutFile = parser.value(imageOpt);
     options.transcriptFile = parser.value(transcriptOpt);
+    options.packetLogFile = parser.value(packetLogOpt);
     options.seed = parser.value(seedOpt).toUInt();
 
     DeviceSimulator device(options);
