@@ -89,6 +89,7 @@ class TestSimStream : public QObject
 
 private slots:
     void thousandPerSecondWithoutGap();
+    void packetLogListsWhatReachedTheLine();
 };
 
 void TestSimStream::thousandPerSecondWithoutGap()
@@ -139,6 +140,53 @@ void TestSimStream::thousandPerSecondWithoutGap()
     QVERIFY2(check.packets > quint64(seconds) * 800, qPrintable(QString::number(check.packets)));
     if (sim)
         QCOMPARE(sim->counters().packetsDropped, 0ull);
+}
+
+// The packet log names exactly the packets a client read, in order, and marks the spoiled ones.
+void TestSimStream::packetLogListsWhatReachedTheLine()
+{
+    QTemporaryDir dir;
+    DeviceSimulator::Options o;
+    o.linkPath = dir.filePath(QStringLiteral("ttyKORVEX0"));
+    o.packetLogFile = dir.filePath(QStringLiteral("sent.log"));
+    auto sim = std::make_unique<DeviceSimulator>(o);
+    QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+    SimTestPort port;
+    QVERIFY2(port.open(sim->portPath()), qPrintable(port.port().errorString()));
+    port.send(QByteArray::fromHex("040000000000"));
+    port.send(QByteArray::fromHex("010000000001"));
+
+    QByteArray received;
+    QObject::connect(&port.port(), &QSerialPort::readyRead, &port.port(), [&] { received.append(port.port().readAll()); });
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= 200 * 40, 5000);
+    sim->injectCrcErrors(3);
+    const qsizetype before = received.size();
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= before + 200 * 40, 5000);
+    port.send(QByteArray::fromHex("010000000000"));
+    QObject::disconnect(&port.port(), nullptr, nullptr, nullptr);
+    received.append(port.port().readAll());
+    while (port.port().waitForReadyRead(300))
+        received.append(port.port().readAll());
+    sim->stop();
+
+    QStringList expected;
+    for (qsizetype at = 0; at + 40 <= received.size(); at += 40) {
+        const char *p = received.constData() + at;
+        const quint32 stamp = (quint32(quint8(p[23])) << 24) | (quint32(quint8(p[24])) << 16)
+                              | (quint32(quint8(p[25])) << 8) | quint8(p[26]);
+        const quint16 seq = quint16(quint8(p[27]) | (quint8(p[28]) << 8));
+        const quint16 crc = quint16(quint8(p[29]) | (quint8(p[30]) << 8));
+        expected << QStringLiteral("%1 %2 %3").arg(seq).arg(stamp).arg(crcX25(QByteArray(p, 29)) == crc ? 'k' : 'c');
+    }
+    QFile log(o.packetLogFile);
+    QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
+    QStringList logged;
+    for (const QByteArray &line : log.readAll().split('\n'))
+        if (!line.isEmpty() && !line.startsWith("boot"))
+            logged << QString::fromLatin1(line);
+    QCOMPARE(received.size() % 40, 0);
+    QCOMPARE(logged, expected);
+    QCOMPARE(logged.filter(QStringLiteral(" c")).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestSimStream)
