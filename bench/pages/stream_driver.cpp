@@ -3,14 +3,9 @@
 // 1000 samples per second with all four channels, starts a recording and keeps streaming.
 // Prints "STREAMING <pid>" when the measured phase begins and "MEASURED <samples>" when it
 // ends, then stops the recording and quits. Usage: bench_pages_stream_driver [seconds]
-#include "session/MainWindow.h"
-#include "settings/SettingsManager.h"
-#include "viewmodels/AppVMProvider.h"
-#include "viewmodels/QmlModules.h"
+#include "common/DrivenProgram.h"
 
 #include <QApplication>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
@@ -19,7 +14,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr int kRateCode1000 = 0;
 constexpr int kSettleMs = 2000;
 constexpr int kConnectDeadlineMs = 30000;
 } // namespace
@@ -30,18 +24,12 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     const int seconds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 60;
 
-    MainWindow controller;
-    AppVMProvider provider(&controller);
-    QQmlApplicationEngine engine;
-    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Theme.qml")), "ThemeModule", 1, 0, "Theme");
-    registerQmlModules();
-    engine.rootContext()->setContextProperty(QStringLiteral("appVMProvider"), &provider);
-    engine.load(QUrl(QStringLiteral("qrc:/mainWindow.qml")));
-    if (engine.rootObjects().isEmpty()) {
+    DrivenProgram program;
+    if (!program.load()) {
         std::fprintf(stderr, "driver: root document did not load\n");
         return 2;
     }
-    QObject* root = engine.rootObjects().first();
+    MainWindow& controller = program.controller;
 
     quint64 samples = 0;
     QObject::connect(&controller, &MainWindow::newValueReceived, &app, [&samples] { ++samples; });
@@ -56,16 +44,10 @@ int main(int argc, char* argv[])
     });
 
     QObject::connect(&controller, &MainWindow::configurationProcessingCompleted, &app, [&] {
-        SettingsManager* settings = controller.settingsManager();
-        settings->setFreq_sel(kRateCode1000);
-        settings->setRecord_enable(true);
-        for (int n = 1; n <= 4; ++n) {
-            settings->setProperty(qPrintable(QStringLiteral("ain_enable_%1").arg(n)), true);
-            settings->setProperty(qPrintable(QStringLiteral("save_ain%1_enable").arg(n)), true);
-        }
+        program.chooseFullRateOnAllChannels();
         // Wait for the window to be released before showing the page, as a user would.
         QTimer::singleShot(kSettleMs, &app, [&] {
-            QMetaObject::invokeMethod(root, "navigateToPage", Q_ARG(QVariant, QStringLiteral("measurements.qml")));
+            program.showPage(QStringLiteral("measurements.qml"));
             QTimer::singleShot(kSettleMs, &app, [&] {
                 if (!controller.isMeasurementRunning())
                     return fail("measurement did not start");

@@ -6,16 +6,13 @@
 // event loop ran; at the end it matches the device's packet log, the packets the link accepted
 // and the recording's rows, and prints the verdict. Run through scripts/soak.sh.
 #include "SoakAccounting.h"
+#include "common/DrivenProgram.h"
 
 #include "plot/CustomPlotItem.h"
 #include "plot/RecordingFileReader.h"
 #include "qml/SceneGraphStartup.h"
-#include "session/MainWindow.h"
 #include "link/Protocol.h"
 #include "link/serial_port.h"
-#include "settings/SettingsManager.h"
-#include "viewmodels/AppVMProvider.h"
-#include "viewmodels/QmlModules.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,8 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTimer>
@@ -41,7 +36,6 @@ using namespace SoakAccounting;
 
 namespace {
 
-constexpr int kRateCode1000 = 0;
 constexpr int kSettleMs = 2000;
 constexpr int kStartDeadlineMs = 60000;
 constexpr int kHeartbeatMs = 50;
@@ -238,18 +232,13 @@ int main(int argc, char* argv[])
     qputenv("KORVEX4_PORT", QFile::encodeName(port));
     say(QStringLiteral("soak: device on %1, %2 s, a fault every %3 s, logs in %4").arg(port).arg(seconds).arg(faultEvery).arg(out));
 
-    MainWindow controller;
-    AppVMProvider provider(&controller);
-    QQmlApplicationEngine engine;
-    qmlRegisterSingletonType(QUrl(QStringLiteral("qrc:/Theme.qml")), "ThemeModule", 1, 0, "Theme");
-    registerQmlModules();
-    engine.rootContext()->setContextProperty(QStringLiteral("appVMProvider"), &provider);
-    engine.load(QUrl(QStringLiteral("qrc:/mainWindow.qml")));
-    if (engine.rootObjects().isEmpty()) {
+    DrivenProgram program;
+    if (!program.load()) {
         std::fprintf(stderr, "soak: root document did not load\n");
         return 2;
     }
-    QObject* root = engine.rootObjects().first();
+    MainWindow& controller = program.controller;
+    QObject* root = program.root;
     auto* window = qobject_cast<QQuickWindow*>(root);
 
     AcceptedTap tap(acceptedLog);
@@ -358,15 +347,9 @@ int main(int argc, char* argv[])
         if (configured)
             return;   // later downloads (after a reconnect) change nothing here
         configured = true;
-        SettingsManager* settings = controller.settingsManager();
-        settings->setFreq_sel(kRateCode1000);
-        settings->setRecord_enable(true);
-        for (int n = 1; n <= 4; ++n) {
-            settings->setProperty(qPrintable(QStringLiteral("ain_enable_%1").arg(n)), true);
-            settings->setProperty(qPrintable(QStringLiteral("save_ain%1_enable").arg(n)), true);
-        }
+        program.chooseFullRateOnAllChannels();
         QTimer::singleShot(kSettleMs, &app, [&] {
-            QMetaObject::invokeMethod(root, "navigateToPage", Q_ARG(QVariant, QStringLiteral("measurements.qml")));
+            program.showPage(QStringLiteral("measurements.qml"));
             QTimer::singleShot(kSettleMs, &app, [&] {
                 if (!controller.isMeasurementRunning()) {
                     std::fprintf(stderr, "soak: the measurement did not start\n");
