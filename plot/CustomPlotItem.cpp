@@ -109,6 +109,18 @@ public:
     }
 };
 
+// Time-axis labels in UTC. The library's ticker first builds each label's time in local
+// time and converts it, which asks the C library for the time zone on every label.
+class UtcTimeTicker : public QCPAxisTickerDateTime
+{
+protected:
+    QString getTickLabel(double tick, const QLocale &locale, QChar, int) override
+    {
+        return locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(tick * 1000.0), Qt::UTC),
+                               mDateTimeFormat);
+    }
+};
+
 } // namespace
 
 struct CustomPlotItem::Private
@@ -388,7 +400,7 @@ void CustomPlotItem::configureGraphProperties()
     plot->xAxis->setLabelFont(labelFont);
     plot->yAxis->setLabelFont(labelFont);
 
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    auto ticker = QSharedPointer<UtcTimeTicker>::create();
     ticker->setDateTimeFormat(QStringLiteral("mm:ss"));
     ticker->setDateTimeSpec(Qt::UTC);
     ticker->setTickCount(8);
