@@ -122,10 +122,12 @@ void giveItemLook(QCustomPlot *plot)
 }
 
 // Argument of the bare chart benchmark: 0 the library's default look, 1 the item's look.
+// Widgets must go before the application object: main() clears this.
+std::map<bool, std::unique_ptr<BareChart>> g_bareCharts;
+
 BareChart *bareQCustomPlot(bool itemLook)
 {
-    static std::map<bool, std::unique_ptr<BareChart>> charts;
-    std::unique_ptr<BareChart> &chart = charts[itemLook];
+    std::unique_ptr<BareChart> &chart = g_bareCharts[itemLook];
     if (!chart) {
         chart = std::make_unique<BareChart>();
         BareChart *plot = chart.get();
@@ -271,6 +273,8 @@ int main(int argc, char **argv)
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
+    std::fflush(stdout);
+    g_bareCharts.clear();
     benchmark::Shutdown();
     return 0;
 }
