@@ -128,8 +128,13 @@ bool SerialReader::takeBatchedBytes(QByteArray& aBytes)
 
 void SerialReader::onStreamReadTick()
 {
-    if (!m_batching || !m_uart || !m_uart->isOpen())
+    if (!m_batching)
         return;
+    // A port closed on loss leaves nothing to read on a clock.
+    if (!m_uart || !m_uart->isOpen()) {
+        setReadBatching(false);
+        return;
+    }
     QByteArray bytes;
     if (!takeBatchedBytes(bytes)) {
         if (!bytes.isEmpty())

@@ -351,16 +351,26 @@ void SerialReaderTest::drainsReadWhileTheyWait()
 void SerialReaderTest::lostPortIsClosedAndReportedOnce_data()
 {
     QTest::addColumn<bool>("stillListed");
-    QTest::newRow("gone from the port list") << false;
+    QTest::addColumn<bool>("streaming");
+    QTest::newRow("gone from the port list") << false << false;
     // A hung-up pty keeps failing every read while its name stays.
-    QTest::newRow("still listed") << true;
+    QTest::newRow("still listed") << true << false;
+    // A flowing stream is read on the reader's clock, not on the port's notification.
+    QTest::newRow("gone while streaming") << false << true;
+    QTest::newRow("still listed, while streaming") << true << true;
 }
 
 void SerialReaderTest::lostPortIsClosedAndReportedOnce()
 {
     QFETCH(bool, stillListed);
+    QFETCH(bool, streaming);
     m_discovery->setListed(m_pty->slavePath(), stillListed);
-    openReader(20);
+    openReader(streaming ? 1000 : 20);
+    if (streaming) {
+        QSignalSpy ready(m_reader.get(), &SerialReader::packetsReady);
+        writeAndWaitForRead(packets(30));
+        QTRY_VERIFY(!ready.isEmpty());
+    }
     QSignalSpy state(m_reader.get(), &SerialReader::portStateChanged);
     QSignalSpy lost(m_reader.get(), &SerialReader::portLost);
     m_pty->closeMaster();
