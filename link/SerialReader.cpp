@@ -4,6 +4,7 @@
 #include "link/PortDiscovery.h"
 #include "link/Protocol.h"
 #include "link/SystemPortDiscovery.h"
+#include "platform/SerialReadBatching.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -59,6 +60,10 @@ SerialReader::SerialReader(std::shared_ptr<const PortDiscovery> discovery)
     connect(m_telemetryTimer, &QTimer::timeout, this, &SerialReader::checkPortStatus);
     m_telemetryTimer->start(timing.telemetryMs);
 
+    m_streamReadTimer = new QTimer(this);
+    m_streamReadTimer->setInterval(timing.streamReadMs);
+    connect(m_streamReadTimer, &QTimer::timeout, this, &SerialReader::onStreamReadTick);
+
     m_pendingBatchTimer = new QTimer(this);
     m_pendingBatchTimer->setSingleShot(true);
     m_pendingBatchTimer->setInterval(timing.pendingBatchMs);
@@ -85,9 +90,79 @@ void SerialReader::log(const QString& message) const
 void SerialReader::handOnPendingPackets()
 {
     m_pendingBatchTimer->stop();
+    takeBytesHeldByDriver();
     const QByteArray pending = m_framer.takePendingPackets();
     if (pending.size() >= Protocol::kPacketSize)
         emit packetsReady(qulonglong(pending.size()), m_framer.emissionSize(), pending);
+}
+
+void SerialReader::setReadBatching(bool aOn)
+{
+    if (aOn == m_batching)
+        return;
+    if (!aOn) {
+        m_batching = false;
+        m_streamReadTimer->stop();
+        if (m_uart && m_uart->isOpen())
+            SerialReadBatching::setReadNotification(m_uart, m_uart->handle(), true);
+        return;
+    }
+    if (!m_uart || !m_uart->isOpen())
+        return;
+    if (!SerialReadBatching::setReadNotification(m_uart, m_uart->handle(), false)) {
+        SerialReadBatching::setReadNotification(m_uart, m_uart->handle(), true);
+        return;
+    }
+    m_batching = true;
+    m_quietStreamTicks = 0;
+    m_streamReadTimer->start();
+}
+
+bool SerialReader::takeBatchedBytes(QByteArray& aBytes)
+{
+    // What the port object holds is older than what the driver still holds.
+    if (m_uart->bytesAvailable() > 0)
+        aBytes += m_uart->read(m_uart->bytesAvailable());
+    return SerialReadBatching::readPending(m_uart->handle(), aBytes);
+}
+
+void SerialReader::onStreamReadTick()
+{
+    if (!m_batching)
+        return;
+    // A port closed on loss leaves nothing to read on a clock.
+    if (!m_uart || !m_uart->isOpen()) {
+        setReadBatching(false);
+        return;
+    }
+    QByteArray bytes;
+    if (!takeBatchedBytes(bytes)) {
+        if (!bytes.isEmpty())
+            frameReceived(bytes);
+        // The port object takes over again and reports what went wrong.
+        setReadBatching(false);
+        return;
+    }
+    if (bytes.isEmpty()) {
+        // Quiet for a while: the port object wakes the reader on the next byte again.
+        if (++m_quietStreamTicks * m_streamReadTimer->interval() >= LinkTiming::current().pendingBatchMs)
+            setReadBatching(false);
+        return;
+    }
+    m_quietStreamTicks = 0;
+    frameReceived(bytes);
+}
+
+void SerialReader::takeBytesHeldByDriver()
+{
+    if (!m_batching)
+        return;
+    QByteArray bytes;
+    if (m_uart && m_uart->isOpen())
+        takeBatchedBytes(bytes);
+    if (!bytes.isEmpty())
+        frameReceived(bytes);
+    setReadBatching(false);
 }
 
 void SerialReader::forgetStreamState()
@@ -123,6 +198,8 @@ void SerialReader::openPort(QString portName, int baudRate)
         emit portStateChanged(false);
         return;
     }
+    m_batching = false;
+    m_streamReadTimer->stop();
     m_uart->setReadBufferSize(kPortReadBufferSize);
     log(QStringLiteral("SerialReader::openPort - Read buffer size set to: %1 bytes (requested: %2)")
             .arg(m_uart->readBufferSize())
@@ -144,6 +221,7 @@ void SerialReader::closePort()
 {
     if (!m_uart)
         return;
+    setReadBatching(false);
     m_uart->close();
     m_closedOnRequest = true;
     emit portStateChanged(false);
@@ -151,6 +229,7 @@ void SerialReader::closePort()
 
 void SerialReader::setFrequency(ushort frekans)
 {
+    setReadBatching(false);
     m_framer.setEmissionSize(Protocol::emissionSizeForRate(frekans));
     m_framer.clearBuffers();
     m_framer.forgetSequence();
@@ -179,6 +258,7 @@ void SerialReader::setCrcCheckEnabled(bool enabled)
 
 void SerialReader::setCalibrationDownloadMode(bool enabled)
 {
+    setReadBatching(false);
     m_calibDownloadMode = enabled;
     m_calibBuffer.clear();
     if (enabled) {
@@ -202,6 +282,7 @@ void SerialReader::setStatusDumpMode(bool enabled)
         m_statusTimer->setSingleShot(true);
         connect(m_statusTimer, &QTimer::timeout, this, &SerialReader::onStatusDumpTimeout);
     }
+    setReadBatching(false);
     m_statusDumpMode = enabled;
     m_statusBuffer.clear();
     if (enabled) {
@@ -358,23 +439,41 @@ void SerialReader::readConfigBlock()
 void SerialReader::readMeasurements()
 {
     const QByteArray bytes = m_uart->readAll();
+    // Reading through the port object resumed its notification; batching pauses it again.
+    if (m_batching)
+        SerialReadBatching::setReadNotification(m_uart, m_uart->handle(), false);
     if (bytes.isEmpty()) {
         log(QStringLiteral("SerialReader::onReadyRead - No data received"));
         return;
     }
-    m_totalReceived += bytes.size();
-    m_rxHistory.append({QDateTime::currentDateTimeUtc(), bytes.size(), m_totalReceived});
-    while (m_rxHistory.size() > kRxHistorySize)
-        m_rxHistory.removeFirst();
     if (g_measurementReadLogged < kMeasurementReadLogLimit) {
         ++g_measurementReadLogged;
         log(QStringLiteral("SerialReader::onReadyRead - MEASUREMENT MODE: Received %1 bytes").arg(bytes.size()));
     }
-
-    frameAndEmit(bytes);
+    frameReceived(bytes);
 }
 
-void SerialReader::frameAndEmit(const QByteArray& bytes)
+void SerialReader::frameReceived(const QByteArray& bytes)
+{
+    m_totalReceived += bytes.size();
+    m_rxHistory.append({QDateTime::currentDateTimeUtc(), bytes.size(), m_totalReceived});
+    while (m_rxHistory.size() > kRxHistorySize)
+        m_rxHistory.removeFirst();
+    if (m_batching) {
+        ++m_readEventCount;
+        m_lastReceiveTime = QDateTime::currentDateTimeUtc();
+        m_lastReadEventTime = m_lastReceiveTime;
+    }
+    const int valid = frameAndEmit(bytes);
+    // A flowing stream is read on the reader's clock, a handful of packets at a time.
+    if (valid > 0)
+        setReadBatching(true);
+    // The stream may stop right here: what is left of a batch must not wait for more data.
+    if (valid > 0 && m_framer.batchBufferSize() > 0)
+        m_pendingBatchTimer->start();
+}
+
+int SerialReader::frameAndEmit(const QByteArray& bytes)
 {
     const PacketFramer::Result result = m_framer.feed(bytes);
     if (result.validPackets > 0)
@@ -386,9 +485,7 @@ void SerialReader::frameAndEmit(const QByteArray& bytes)
     const ushort emission = m_framer.emissionSize();
     for (const QByteArray& batch : result.batches)
         emit packetsReady(qulonglong(batch.size()), emission, batch);
-    // The stream may stop right here: what is left of a batch must not wait for more data.
-    if (result.validPackets > 0 && m_framer.batchBufferSize() > 0)
-        m_pendingBatchTimer->start();
+    return result.validPackets;
 }
 
 void SerialReader::drainBuffer()
@@ -400,6 +497,7 @@ void SerialReader::drainBuffer(int maxMs)
 {
     if (!m_uart || !m_uart->isOpen())
         return;
+    setReadBatching(false);
     QElapsedTimer clock;
     clock.start();
     // Packets that flow again during the drain are measurements like any other: they are kept
@@ -452,6 +550,7 @@ void SerialReader::flushUntilQuiet(int quietMs, int maxMs)
 {
     if (!m_uart || !m_uart->isOpen())
         return;
+    setReadBatching(false);
     QElapsedTimer clock;
     clock.start();
     m_quietWaiting = true;

@@ -92,8 +92,19 @@ private:
     bool portCanStillBeRead() const;
     qint64 lastValidPacketAgeMs() const;
     void forgetStreamState();   // receive and batch buffers, sequence, invalid count
-    // Frames what was read and hands on the valid packets in full batches.
-    void frameAndEmit(const QByteArray& bytes);
+    // Frames what was read and hands on the valid packets in full batches; returns the number
+    // of valid packets.
+    int frameAndEmit(const QByteArray& bytes);
+    // Accounts and frames bytes of the measurement stream.
+    void frameReceived(const QByteArray& bytes);
+    // A flowing measurement stream is read on the reader's own clock (see SerialReadBatching);
+    // every other mode, and a quiet port, wakes the reader on each arrival.
+    void setReadBatching(bool aOn);
+    void onStreamReadTick();
+    // Appends what the port object and the driver hold; false when the port failed.
+    bool takeBatchedBytes(QByteArray& aBytes);
+    // Reads and frames what the driver holds, and ends batching.
+    void takeBytesHeldByDriver();
     // Valid packets short of a full batch are handed on before anything clears them.
     void handOnPendingPackets();
 
@@ -109,6 +120,9 @@ private:
     QTimer* m_calibTimer = nullptr;
     QTimer* m_telemetryTimer = nullptr;
     QTimer* m_pendingBatchTimer = nullptr;   // the stream went quiet with a batch half full
+    QTimer* m_streamReadTimer = nullptr;     // reads a flowing stream while batching
+    bool m_batching = false;
+    int m_quietStreamTicks = 0;
     QDateTime m_lastReceiveTime;
     QDateTime m_lastValidPacketTime;
 

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPointingDevice>
 #include <QQuickWindow>
+#include <QSGImageNode>
 #include <QTimer>
 #include <QtMath>
 #include <QWheelEvent>
@@ -109,6 +110,18 @@ public:
     }
 };
 
+// Time-axis labels in UTC. The library's ticker first builds each label's time in local
+// time and converts it, which asks the C library for the time zone on every label.
+class UtcTimeTicker : public QCPAxisTickerDateTime
+{
+protected:
+    QString getTickLabel(double tick, const QLocale &locale, QChar, int) override
+    {
+        return locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(tick * 1000.0), Qt::UTC),
+                               mDateTimeFormat);
+    }
+};
+
 } // namespace
 
 struct CustomPlotItem::Private
@@ -126,7 +139,10 @@ struct CustomPlotItem::Private
     std::unique_ptr<ChartCanvas> chart;
     QCPItemTracer *tracer = nullptr; // owned by the chart
     bool tracerConfigured = false;
-    QImage image;
+    // Two pictures: the chart is drawn into one while the scene graph may still show the other.
+    std::array<QImage, 2> images;
+    int front = 0;           // the newest finished picture
+    bool frameReady = false; // a finished picture the scene graph has not taken yet
     QTimer refreshTimer;
     double currentTime = 0.0;
     double timeWindow = PlotTiming::initialWindowS;
@@ -176,12 +192,12 @@ struct CustomPlotItem::Private
 };
 
 CustomPlotItem::CustomPlotItem(QQuickItem *parent)
-    : QQuickPaintedItem(parent)
+    : QQuickItem(parent)
     , d(std::make_unique<Private>())
 {
     setAcceptedMouseButtons(Qt::AllButtons);
     setAcceptHoverEvents(true);
-    setOpaquePainting(true);
+    setFlag(ItemHasContents, true);
 
     d->chart = std::make_unique<ChartCanvas>();
     d->tracer = new QCPItemTracer(d->chart.get());
@@ -388,7 +404,7 @@ void CustomPlotItem::configureGraphProperties()
     plot->xAxis->setLabelFont(labelFont);
     plot->yAxis->setLabelFont(labelFont);
 
-    auto ticker = QSharedPointer<QCPAxisTickerDateTime>::create();
+    auto ticker = QSharedPointer<UtcTimeTicker>::create();
     ticker->setDateTimeFormat(QStringLiteral("mm:ss"));
     ticker->setDateTimeSpec(Qt::UTC);
     ticker->setTickCount(8);
@@ -872,23 +888,27 @@ QImage CustomPlotItem::renderImage()
     const int w = qRound(width());
     const int h = qRound(height());
     if (w <= 0 || h <= 0)
-        return d->image;
+        return d->images.at(d->front);
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const QSize pixels(qCeil(w * ratio), qCeil(h * ratio));
-    if (d->image.size() != pixels) {
-        d->image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        d->image.setDevicePixelRatio(ratio);
+    const int back = 1 - d->front;
+    QImage &image = d->images.at(back);
+    // Opaque pixels: the scene graph takes the picture as it is, without converting it.
+    if (image.size() != pixels) {
+        image = QImage(pixels, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
         d->chart->setGeometry(0, 0, w, h);
-        d->chart->setViewport(QRect(0, 0, w, h));
     }
-    QCPPainter painter(&d->image);
+    QCPPainter painter(&image);
     if (painter.isActive()) {
         d->chart->setViewport(QRect(0, 0, w, h));
         d->chart->drawInto(&painter);
     }
     painter.end();
+    d->front = back;
+    d->frameReady = true;
     d->dirty = false;
-    return d->image;
+    return image;
 }
 
 void CustomPlotItem::updatePolish()
@@ -897,16 +917,38 @@ void CustomPlotItem::updatePolish()
         renderImage();
 }
 
-void CustomPlotItem::paint(QPainter *painter)
+QSGNode *CustomPlotItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 {
-    // Runs on the render thread while the GUI thread waits: only the finished picture
-    // is used here.
-    painter->drawImage(QPointF(0, 0), d->image);
+    // Runs on the render thread while the GUI thread waits: only the finished picture is
+    // used here. The texture shares the picture's pixels; the next drawing goes into the
+    // other one.
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    const QImage &image = d->images.at(d->front);
+    if (image.isNull() || !window()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node) {
+        node = window()->createImageNode();
+        node->setOwnsTexture(true);
+    }
+    if (d->frameReady || !node->texture()) {
+        node->setTexture(window()->createTextureFromImage(image));
+        d->frameReady = false;
+    }
+    node->setRect(QRectF(QPointF(0, 0), QSizeF(image.size()) / image.devicePixelRatio()));
+    node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(image.size())));
+    return node;
+}
+
+void CustomPlotItem::paint(QPainter *painter) const
+{
+    painter->drawImage(QPointF(0, 0), d->images.at(d->front));
 }
 
 void CustomPlotItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
-    QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
     if (newGeometry.size() != oldGeometry.size()) {
         updateChartLayout();
         requestRepaint();
@@ -915,7 +957,7 @@ void CustomPlotItem::geometryChange(const QRectF &newGeometry, const QRectF &old
 
 void CustomPlotItem::itemChange(ItemChange change, const ItemChangeData &value)
 {
-    QQuickPaintedItem::itemChange(change, value);
+    QQuickItem::itemChange(change, value);
     if (change == ItemVisibleHasChanged)
         updateRefreshTimer();
     if ((change == ItemVisibleHasChanged && value.boolValue) || change == ItemSceneChange)

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QPoint>
-#include <QQuickPaintedItem>
+#include <QQuickItem>
 #include <QString>
 #include <QStringList>
 
@@ -19,11 +19,12 @@ struct RecordingData;
 // channels ("allFour") and the plot of a recorded file ("postProcessing"); the name
 // picks the configuration and can be set only once.
 //
-// The chart is drawn into a QImage on the GUI thread (in updatePolish), and paint()
-// only copies that image: under a threaded scene graph paint() runs on the render
-// thread, where the chart widget must not be touched. A plot that is not visible keeps
-// taking data but is not drawn until it becomes visible again.
-class CustomPlotItem : public QQuickPaintedItem
+// The chart is drawn into a QImage on the GUI thread (in updatePolish), and the scene graph
+// shows that image as a texture: under a threaded scene graph updatePaintNode runs on the
+// render thread, where the chart widget must not be touched. The chart is drawn only when
+// what it shows changed. A plot that is not visible keeps taking data but is not drawn
+// until it becomes visible again.
+class CustomPlotItem : public QQuickItem
 {
     Q_OBJECT
     Q_PROPERTY(QString graphName READ graphName WRITE setGraphName NOTIFY graphNameChanged)
@@ -107,7 +108,8 @@ public:
     // The chart itself, for code that needs more than the QML interface (tests, tools).
     QCustomPlot *customPlot() const;
 
-    void paint(QPainter *painter) override;
+    // Paints the newest picture at the origin, as the scene graph shows it (tools, benchmarks).
+    void paint(QPainter *painter) const;
 
 public slots:
     // One sample of the stream, routed by the configuration: "chN" takes value N,
@@ -133,6 +135,7 @@ protected:
     void geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry) override;
     void itemChange(ItemChange change, const ItemChangeData &value) override;
     void updatePolish() override;
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

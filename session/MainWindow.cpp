@@ -680,7 +680,7 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
     // Batches still on their way when the user disconnected belong to no session.
     if (m_userDisconnected)
         return;
-    m_lastBatchTime = QDateTime::currentDateTime();
+    m_lastBatchTime = QDateTime::currentDateTimeUtc();
     // Packets read before the port was lost are still measurements, but they do not make a
     // closed port a connected device.
     if (!m_isDeviceConnected && !m_portReportedClosed)

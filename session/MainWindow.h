@@ -306,7 +306,7 @@ private:
     // Batches are taken only between a connect and the next disconnect by the user.
     bool m_userDisconnected = false;
     bool m_awaitingPortOpen = false;       // a connect opened the port and waits for it
-    QDateTime m_lastBatchTime;             // local time of the last batch from the device
+    QDateTime m_lastBatchTime;             // last batch from the device, in UTC (cheap to take)
     QDateTime m_linkInterruptedAt;         // the stream broke off here; invalid while it flows
     bool m_portLostInInterruption = false;
     bool m_portReportedClosed = false;     // the link said the port closed, and not yet that it opened

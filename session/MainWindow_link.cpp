@@ -62,7 +62,7 @@ void MainWindow::onLinkPortState(bool open)
         return;
     // The port vanished under a running session: the link reopens it on its own.
     if (!m_linkInterruptedAt.isValid())
-        m_linkInterruptedAt = m_lastBatchTime.isValid() ? m_lastBatchTime : QDateTime::currentDateTime();
+        m_linkInterruptedAt = m_lastBatchTime.isValid() ? m_lastBatchTime.toLocalTime() : QDateTime::currentDateTime();
     m_portLostInInterruption = true;
     updateLinkState();
 }
@@ -91,7 +91,7 @@ void MainWindow::onLinkRecoveryStarted()
     qInfo() << "GUI: temporary data stall detected, attempting recovery";
     if (!m_sessionInitialised || m_configSessionActive || m_linkInterruptedAt.isValid())
         return;
-    m_linkInterruptedAt = m_lastBatchTime.isValid() ? m_lastBatchTime : QDateTime::currentDateTime();
+    m_linkInterruptedAt = m_lastBatchTime.isValid() ? m_lastBatchTime.toLocalTime() : QDateTime::currentDateTime();
     updateLinkState();
 }
 

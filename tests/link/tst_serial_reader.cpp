@@ -24,6 +24,9 @@ private slots:
     void cleanup();
     void configModeTakesExactlyOneBlock();
     void packetsSplitAcrossThreeReads();
+    void streamReadOnReaderClockLosesNothing_data();
+    void streamReadOnReaderClockLosesNothing();
+    void modeSwitchAfterStreamSeesEveryByte();
     void calibrationFrame_data();
     void calibrationFrame();
     void calibrationTimeoutAfterFiveSeconds();
@@ -117,6 +120,68 @@ void SerialReaderTest::packetsSplitAcrossThreeReads()
     QCOMPARE(ready.at(0).at(0).toULongLong(), 80ull);
     QCOMPARE(ready.at(0).at(1).value<ushort>(), ushort(80));
     QCOMPARE(ready.at(0).at(2).toByteArray(), stream);
+}
+
+namespace {
+int packetsIn(const QSignalSpy& batches)
+{
+    int packets = 0;
+    for (const QList<QVariant>& batch : batches)
+        packets += int(batch.at(2).toByteArray().size() / Protocol::kPacketSize);
+    return packets;
+}
+} // namespace
+
+void SerialReaderTest::streamReadOnReaderClockLosesNothing_data()
+{
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("tailPackets");
+    QTest::newRow("1000/s, 3 packets after a batch") << 1000 << 3;
+    QTest::newRow("1000/s, 1 packet after a batch") << 1000 << 1;
+    QTest::newRow("500/s, 4 packets after a batch") << 500 << 4;
+}
+
+// A flowing stream is read on the reader's clock; what arrives after the first batch, up to
+// the stream's end, is handed on complete and in order, and a quiet port reads every byte
+// as it comes again.
+void SerialReaderTest::streamReadOnReaderClockLosesNothing()
+{
+    QFETCH(int, rate);
+    QFETCH(int, tailPackets);
+    openReader(quint16(rate));
+    QSignalSpy ready(m_reader.get(), &SerialReader::packetsReady);
+    const int batchPackets = Protocol::emissionSizeForRate(quint16(rate)) / Protocol::kPacketSize;
+    const QByteArray stream = packets(batchPackets + 1 + tailPackets);
+    const QByteArray head = stream.left((batchPackets + 1) * Protocol::kPacketSize);
+    writeAndWaitForRead(head);
+    QTRY_COMPARE(packetsIn(ready), batchPackets);
+    QVERIFY(m_pty->write(stream.mid(head.size())));
+    QTRY_COMPARE(packetsIn(ready), batchPackets + 1 + tailPackets);
+    QByteArray received;
+    for (const QList<QVariant>& batch : std::as_const(ready))
+        received += batch.at(2).toByteArray();
+    QCOMPARE(received, stream);
+
+    // Once quiet, a single packet is read as it arrives again.
+    const int before = packetsIn(ready);
+    QVERIFY(m_pty->write(packetWithSequence(quint16(stream.size() / Protocol::kPacketSize))));
+    QTRY_COMPARE(packetsIn(ready), before + 1);
+}
+
+static QByteArray statusFrameBytes();
+
+void SerialReaderTest::modeSwitchAfterStreamSeesEveryByte()
+{
+    openReader(1000);
+    QSignalSpy packetsSpy(m_reader.get(), &SerialReader::packetsReady);
+    writeAndWaitForRead(packets(30));
+    QTRY_VERIFY(packetsIn(packetsSpy) >= 20);
+    QSignalSpy ready(m_reader.get(), &SerialReader::statusDumpReady);
+    m_reader->setStatusDumpMode(true);
+    // The frame must reach the status reader, not the measurement framing of the stream.
+    QVERIFY(m_pty->write(statusFrameBytes()));
+    QVERIFY(ready.wait());
+    QCOMPARE(ready.at(0).at(0).toByteArray(), statusFrameBytes());
 }
 
 static QByteArray calibTable()
@@ -234,16 +299,6 @@ void SerialReaderTest::statusTimeout()
     QVERIFY(!m_reader->statusDumpMode());
 }
 
-namespace {
-int packetsIn(const QSignalSpy& batches)
-{
-    int packets = 0;
-    for (const QList<QVariant>& batch : batches)
-        packets += int(batch.at(2).toByteArray().size() / Protocol::kPacketSize);
-    return packets;
-}
-} // namespace
-
 void SerialReaderTest::drainsReadWhileTheyWait_data()
 {
     QTest::addColumn<bool>("untilQuiet");
@@ -296,16 +351,26 @@ void SerialReaderTest::drainsReadWhileTheyWait()
 void SerialReaderTest::lostPortIsClosedAndReportedOnce_data()
 {
     QTest::addColumn<bool>("stillListed");
-    QTest::newRow("gone from the port list") << false;
+    QTest::addColumn<bool>("streaming");
+    QTest::newRow("gone from the port list") << false << false;
     // A hung-up pty keeps failing every read while its name stays.
-    QTest::newRow("still listed") << true;
+    QTest::newRow("still listed") << true << false;
+    // A flowing stream is read on the reader's clock, not on the port's notification.
+    QTest::newRow("gone while streaming") << false << true;
+    QTest::newRow("still listed, while streaming") << true << true;
 }
 
 void SerialReaderTest::lostPortIsClosedAndReportedOnce()
 {
     QFETCH(bool, stillListed);
+    QFETCH(bool, streaming);
     m_discovery->setListed(m_pty->slavePath(), stillListed);
-    openReader(20);
+    openReader(streaming ? 1000 : 20);
+    if (streaming) {
+        QSignalSpy ready(m_reader.get(), &SerialReader::packetsReady);
+        writeAndWaitForRead(packets(30));
+        QTRY_VERIFY(!ready.isEmpty());
+    }
     QSignalSpy state(m_reader.get(), &SerialReader::portStateChanged);
     QSignalSpy lost(m_reader.get(), &SerialReader::portLost);
     m_pty->closeMaster();

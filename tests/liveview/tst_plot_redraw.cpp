@@ -78,6 +78,16 @@ private slots:
         QVERIFY(m_shown->customPlot()->xAxis->range().contains(m_time));
     }
 
+    // The drawn picture is what the window shows: the chart's background at the plot's corner.
+    void shownPictureReachesWindow()
+    {
+        feedFor(100);
+        QTRY_VERIFY(!m_shown->renderImage().isNull());
+        const QColor background = m_shown->renderImage().pixelColor(1, 1);
+        QTRY_COMPARE(m_window->grabWindow().pixelColor(1, 1), background);
+        QVERIFY(background != m_window->color());
+    }
+
 private:
     CustomPlotItem *makePlot(const QString &aName)
     {
