@@ -3,6 +3,7 @@
 # writes their seed corpus and runs each one.
 #   bash scripts/fuzz.sh                 a fixed number of inputs per harness (FUZZ_RUNS, 2000)
 #   bash scripts/fuzz.sh --seconds 900   each harness for that long, keeping what it found
+#   bash scripts/fuzz.sh [--seconds S] reply_frames ini_loader   only the harnesses named
 # Build folder: ${FUZZ_BUILD_DIR:-build-fuzz}. A finding stops the run with the fuzzer's report
 # and the crashing input saved in the build folder.
 set -euo pipefail
@@ -11,7 +12,9 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 limit=(-runs="${FUZZ_RUNS:-2000}")
 if [ "${1:-}" = "--seconds" ]; then
     limit=(-max_total_time="${2:?seconds}")
+    shift 2
 fi
+only=" $* "
 
 bash "$root/scripts/setup.sh"
 generator=()
@@ -35,6 +38,7 @@ for harness in "$build"/fuzz/fuzz_*; do
     [ "$name" = fuzz_seeds ] && continue
     [ -f "$harness" ] && [ -x "$harness" ] || continue
     target=${name#fuzz_}
+    [ "$only" = "  " ] || [[ "$only" == *" $target "* ]] || continue
     corpus="$build/fuzz/corpus/$target"
     mkdir -p "$corpus" "$build/fuzz/findings/$target"
     log="$build/fuzz/$target.log"
