@@ -51,6 +51,9 @@ QString CalibrationBackup::fileName(const QDateTime& localTime)
 
 QString CalibrationBackup::valueText(float value)
 {
+    // Qt writes a negative zero as "0"; the file must give back the very bytes it was made from.
+    if (value == 0.0f && std::signbit(value))
+        return QStringLiteral("-0");
     return QString::number(double(value), 'g', Calibration::kValueDigits);
 }
 

@@ -47,6 +47,10 @@ function(korvex4_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
+    # Sanitized code runs several times slower: the same test gets a longer bound.
+    if(KORVEX4_SANITIZE)
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${KORVEX4_SANITIZE_TIMEOUT_FACTOR}")
+    endif()
     set(_home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
     set_tests_properties(${name} PROPERTIES
         TIMEOUT ${T_TIMEOUT}

@@ -11,6 +11,9 @@ if(KORVEX4_FUZZ)
     set(KORVEX4_SANITIZE ON)
 endif()
 
+# How much longer a test may take under the sanitizers than its own timeout says.
+set(KORVEX4_SANITIZE_TIMEOUT_FACTOR 3 CACHE STRING "Test timeout factor of the sanitizer build")
+
 if(KORVEX4_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "FuzzCheck.h"
+
 #include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 // Reads a fuzzer's input front to back: a few control bytes first, the rest as payload.
 class FuzzInput
@@ -32,12 +32,3 @@ private:
     size_t m_size;
     size_t m_pos = 0;
 };
-
-// A broken invariant is a finding: report it and stop so the fuzzer keeps the input.
-#define FUZZ_CHECK(condition)                                                                 \
-    do {                                                                                      \
-        if (!(condition)) {                                                                   \
-            std::fprintf(stderr, "invariant broken: %s (%s:%d)\n", #condition, __FILE__, __LINE__); \
-            std::abort();                                                                     \
-        }                                                                                     \
-    } while (0)

@@ -1,9 +1,14 @@
 // Writes a seed corpus for every harness: real frames of the simulated device and the
 // program's own files. Usage: fuzz_seeds OUTPUT_DIR
+#include "calibration/CalibrationBackup.h"
+#include "fluxload/BootLoaderPacket.h"
+#include "session/CsvRecorder.h"
 #include "settings/ConfigurationFile.h"
 #include "settings/SettingsManager.h"
+#include "sim/SimBootLoader.h"
 #include "sim/SimCodec.h"
 #include "sim/SimConfigBlock.h"
+#include "sim/SimFlashStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +17,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -55,10 +61,59 @@ QByteArray framerInput(quint8 options, const QByteArray& stream, int chunk)
     return input;
 }
 
+// The reply-frame harness reads a mode byte, then (two length bytes, bytes) groups.
+QByteArray replyInput(bool status, const QByteArray& stream, int chunk)
+{
+    QByteArray input(1, char(status ? 1 : 0));
+    for (qsizetype at = 0; at < stream.size(); at += chunk) {
+        const QByteArray piece = stream.mid(at, chunk);
+        input += char((piece.size() - 1) >> 4);
+        input += char((piece.size() - 1) & 0xF);
+        input += piece;
+    }
+    return input;
+}
+
+QByteArray bytesOf(const Fluxload::BootLoaderPacket::Bytes& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A short recording made by the program's own recorder.
+QByteArray recording(const QString& folder, const std::array<bool, 4>& saved, const QString& notes, int digits)
+{
+    CsvRecordingSetup setup;
+    setup.dataFolder = folder;
+    setup.saveChannel = saved;
+    setup.names = {QStringLiteral("Kuvvet"), QStringLiteral("Sıcaklık"), QStringLiteral("ch;3"), QString()};
+    setup.units = {QStringLiteral("N"), QStringLiteral("°C"), QStringLiteral("V"), QString()};
+    setup.significantDigits = digits;
+    CsvRecorder recorder;
+    // Across a clock change, so that the rows cross an hour the local clock skips.
+    const QDateTime start = QDateTime::fromString(QStringLiteral("2026-03-29T00:59:58.500Z"), Qt::ISODateWithMs);
+    if (recorder.start(setup, notes, start) != CsvRecorder::StartResult::Started)
+        return {};
+    for (int k = 0; k < 40; ++k) {
+        const double t = double(start.toMSecsSinceEpoch()) / 1000.0 + 0.125 * k;
+        recorder.writeRow(t, 0.125 * k, {float(1234.5678 * std::sin(k)), float(-0.001 * k), float(k), 1e6f});
+    }
+    const QString path = recorder.filePath();
+    recorder.stop();
+    return readFile(path);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
+    // The recording harness reads in this zone too.
+    setenv("TZ", "Europe/Berlin", 1);
     QCoreApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds OUTPUT_DIR\n");
@@ -103,6 +158,59 @@ int main(int argc, char* argv[])
         ok &= file.open(QIODevice::ReadOnly);
         ok &= writeSeed(root, QStringLiteral("ini_loader"), QFileInfo(path).fileName(), file.readAll());
     }
+
+    SimCodec::StatusFields fields;
+    fields.firmwareId = 404;
+    fields.resetCause = 8;
+    fields.spiResync = 3;
+    fields.lastCalibrationOp = 4;
+    fields.frameSequence = 512;
+    const QByteArray statusFrame = SimCodec::statusFrame(fields);
+    ok &= writeSeed(root, QStringLiteral("reply_frames"), QStringLiteral("status_whole"), replyInput(true, statusFrame, 34));
+    ok &= writeSeed(root, QStringLiteral("reply_frames"), QStringLiteral("status_after_packets"),
+                    replyInput(true, crcStream.left(90) + statusFrame + crcStream.left(40), 7));
+    const QVector<float> factory = SimFlashStore::factoryCalibration(41017);
+    const QByteArray calibFrame = SimCodec::calibrationFrame(factory);
+    ok &= writeSeed(root, QStringLiteral("reply_frames"), QStringLiteral("calibration_whole"),
+                    replyInput(false, calibFrame, 2120));
+    ok &= writeSeed(root, QStringLiteral("reply_frames"), QStringLiteral("calibration_after_residue"),
+                    replyInput(false, crcStream.left(57) + calibFrame, 512));
+
+    CalibrationBackup::Header header;
+    header.writtenAt = QDateTime(QDate(2026, 12, 14), QTime(10, 15));
+    header.ftdiSerial = QStringLiteral("FT5KX4A1");
+    header.deviceId = 41017;
+    const QByteArray table = SimCodec::tableBytes(factory);
+    const QByteArray backup = CalibrationBackup::text(table, header).toUtf8();
+    ok &= writeSeed(root, QStringLiteral("calibration_backup"), QStringLiteral("factory_file"), QByteArray(1, 0) + backup);
+    QByteArray edited = backup;
+    edited.replace("\n", "\r\n");
+    edited.replace("252\tADC_Gain[0]\t", "252   ADC_Gain[0]   ");
+    ok &= writeSeed(root, QStringLiteral("calibration_backup"), QStringLiteral("edited_file"), QByteArray(1, 0) + edited);
+    ok &= writeSeed(root, QStringLiteral("calibration_backup"), QStringLiteral("factory_table"), QByteArray(1, 1) + table);
+
+    QTemporaryDir recordings;
+    const QByteArray allChannels = recording(recordings.path(), {true, true, true, true}, QStringLiteral("Deneme 1"), 4);
+    const QByteArray someChannels = recording(recordings.path(), {false, true, false, true},
+                                              QStringLiteral("notes; with\nline break"), 7);
+    ok &= !allChannels.isEmpty() && !someChannels.isEmpty();
+    ok &= writeSeed(root, QStringLiteral("recording_reader"), QStringLiteral("all_channels"),
+                    QByteArray("\x3c\xff", 2) + allChannels);
+    ok &= writeSeed(root, QStringLiteral("recording_reader"), QStringLiteral("some_channels_small_chunks"),
+                    QByteArray("\x2b\x10", 2) + someChannels);
+
+    // The boot loader's answer to GET_STATUS, with and without the ACK that comes first.
+    SimBootLoader bootLoader;
+    const QByteArray getStatus = bytesOf(Fluxload::BootLoaderPacket::frame(Fluxload::BootLoaderPacket::getStatusCommand()));
+    const QByteArray answer = bootLoader.feed(getStatus, 0).reply;
+    const QByteArray download = bytesOf(Fluxload::BootLoaderPacket::frame(Fluxload::BootLoaderPacket::downloadCommand(0x4000, 8)));
+    ok &= answer.size() > 1;
+    ok &= writeSeed(root, QStringLiteral("fluxload_receiver"), QStringLiteral("status_packet"),
+                    QByteArray("\x00\x01", 2) + answer.mid(1) + QByteArray(3, 0) + answer.mid(1));
+    ok &= writeSeed(root, QStringLiteral("fluxload_receiver"), QStringLiteral("ack_then_status"),
+                    QByteArray("\x01\x01", 2) + answer);
+    ok &= writeSeed(root, QStringLiteral("fluxload_receiver"), QStringLiteral("framed_download"),
+                    QByteArray("\x02\x10", 2) + download.mid(2));
 
     if (!ok) {
         std::fprintf(stderr, "fuzz_seeds: could not write the seeds under %s\n", argv[1]);

@@ -17,8 +17,6 @@ namespace {
 constexpr qint64 kPortReadBufferSize = 262144;
 constexpr int kRxHistorySize = 20;
 constexpr int kSnapshotEvents = 5;
-constexpr qsizetype kStatusBufferLimit = 512;
-constexpr qsizetype kStatusBufferKeep = 40;
 constexpr int kStillClosedTicks = 6;
 // A pty whose other side closed reports ReadError in a tight loop; a real read failure on a
 // present port does not repeat without a byte in between.
@@ -260,7 +258,7 @@ void SerialReader::setCalibrationDownloadMode(bool enabled)
 {
     setReadBatching(false);
     m_calibDownloadMode = enabled;
-    m_calibBuffer.clear();
+    m_calibFrames.clear();
     if (enabled) {
         if (m_uart && m_uart->isOpen())
             m_uart->clear(QSerialPort::Input);
@@ -284,7 +282,7 @@ void SerialReader::setStatusDumpMode(bool enabled)
     }
     setReadBatching(false);
     m_statusDumpMode = enabled;
-    m_statusBuffer.clear();
+    m_statusFrames.clear();
     if (enabled) {
         if (m_uart && m_uart->isOpen())
             m_uart->clear(QSerialPort::Input);
@@ -301,7 +299,7 @@ void SerialReader::onStatusDumpTimeout()
 {
     log(QStringLiteral("ERROR: STATUS_DUMP - Timeout! (FW >= 4.03 mu? cihaz settings'te mi?)"));
     m_statusDumpMode = false;
-    m_statusBuffer.clear();
+    m_statusFrames.clear();
     emit statusDumpTimeout();
 }
 
@@ -310,7 +308,7 @@ void SerialReader::onCalibrationDownloadTimeout()
     log(QStringLiteral("ERROR: CALIB_DOWNLOAD - Timeout! No response from device within %1 seconds.")
             .arg(LinkTiming::current().calibDownloadTimeoutMs / 1000));
     m_calibDownloadMode = false;
-    m_calibBuffer.clear();
+    m_calibFrames.clear();
     emit calibrationDownloadTimeout();
 }
 
@@ -373,55 +371,35 @@ void SerialReader::onReadyRead()
 
 void SerialReader::readStatusDump()
 {
-    m_statusBuffer.append(m_uart->readAll());
-    const qsizetype p = m_statusBuffer.indexOf(QByteArrayView(Protocol::kStatusHeader, Protocol::kStatusHeaderSize));
-    if (p >= 0 && m_statusBuffer.size() - p >= Protocol::kStatusFrameSize) {
-        const QByteArray frame = m_statusBuffer.mid(p, Protocol::kStatusFrameSize);
-        if (m_statusTimer)
-            m_statusTimer->stop();
-        m_statusDumpMode = false;
-        m_statusBuffer.clear();
-        log(QStringLiteral("SUCCESS: STATUS_DUMP - 34B frame received"));
-        emit statusDumpReady(frame);
-    } else if (m_statusBuffer.size() > kStatusBufferLimit) {
-        m_statusBuffer = m_statusBuffer.right(kStatusBufferKeep);
-    }
+    const QByteArray frame = m_statusFrames.feed(m_uart->readAll());
+    if (frame.isEmpty())
+        return;
+    if (m_statusTimer)
+        m_statusTimer->stop();
+    m_statusDumpMode = false;
+    log(QStringLiteral("SUCCESS: STATUS_DUMP - 34B frame received"));
+    emit statusDumpReady(frame);
 }
 
 void SerialReader::readCalibrationDownload()
 {
     const QByteArray bytes = m_uart->readAll();
-    m_calibBuffer.append(bytes);
     log(QStringLiteral("SerialReader::onReadyRead - CALIB_DOWNLOAD: Received %1 bytes, Total: %2")
             .arg(bytes.size())
-            .arg(m_calibBuffer.size()));
-    if (m_calibBuffer.size() < 2)
-        return;
-    const QByteArrayView header(Protocol::kCalibHeader, 2);
-    if (!m_calibBuffer.startsWith(header)) {
-        const qsizetype p = m_calibBuffer.indexOf(header);
-        if (p > 0) {
-            log(QStringLiteral("CALIB_DOWNLOAD - Header slide: dropped %1 residual byte(s)").arg(p));
-            m_calibBuffer.remove(0, p);
-        } else {
-            if (m_calibBuffer.size() > Protocol::kCalibFrameSize)
-                m_calibBuffer = m_calibBuffer.right(1);
-            return;
-        }
-    }
-    if (m_calibBuffer.size() < Protocol::kCalibFrameSize)
+            .arg(m_calibFrames.bufferSize() + bytes.size()));
+    const CalibrationFrameCollector::Result result = m_calibFrames.feed(bytes);
+    if (result.skipped > 0)
+        log(QStringLiteral("CALIB_DOWNLOAD - Header slide: dropped %1 residual byte(s)").arg(result.skipped));
+    if (result.state == CalibrationFrameCollector::State::Waiting)
         return;
 
     m_calibTimer->stop();
     m_calibDownloadMode = false;
-    if (Protocol::hasCalibFooter(m_calibBuffer)) {
+    if (result.state == CalibrationFrameCollector::State::Complete) {
         log(QStringLiteral("SUCCESS: CALIB_DOWNLOAD - Complete packet received"));
-        const QByteArray table = m_calibBuffer.mid(2, Protocol::kCalibTableSize);
-        m_calibBuffer.clear();
-        emit calibrationDataReady(table);
+        emit calibrationDataReady(result.table);
     } else {
         log(QStringLiteral("ERROR: CALIB_DOWNLOAD - Footer mismatch, signalling timeout"));
-        m_calibBuffer.clear();
         emit calibrationDownloadTimeout();
     }
 }

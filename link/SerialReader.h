@@ -2,6 +2,7 @@
 
 #include "link/LinkLog.h"
 #include "link/PacketFramer.h"
+#include "link/ReplyFrames.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,7 +36,7 @@ public:
     int readEventCount() const { return m_readEventCount; }
     qint64 totalReceived() const { return m_totalReceived; }
     qint64 totalSent() const { return m_totalSent; }
-    qsizetype statusBufferSize() const { return m_statusBuffer.size(); }
+    qsizetype statusBufferSize() const { return m_statusFrames.bufferSize(); }
     const PacketFramer& framer() const { return m_framer; }
 
 signals:
@@ -116,7 +117,7 @@ private:
     QString m_portName;
 
     bool m_calibDownloadMode = false;
-    QByteArray m_calibBuffer;
+    CalibrationFrameCollector m_calibFrames;
     QTimer* m_calibTimer = nullptr;
     QTimer* m_telemetryTimer = nullptr;
     QTimer* m_pendingBatchTimer = nullptr;   // the stream went quiet with a batch half full
@@ -143,6 +144,6 @@ private:
     QList<RxEvent> m_rxHistory;
 
     bool m_statusDumpMode = false;
-    QByteArray m_statusBuffer;
+    StatusFrameCollector m_statusFrames;
     QTimer* m_statusTimer = nullptr;
 };

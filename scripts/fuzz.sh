@@ -3,6 +3,7 @@
 # writes their seed corpus and runs each one.
 #   bash scripts/fuzz.sh                 a fixed number of inputs per harness (FUZZ_RUNS, 2000)
 #   bash scripts/fuzz.sh --seconds 900   each harness for that long, keeping what it found
+#   bash scripts/fuzz.sh [--seconds S] reply_frames ini_loader   only the harnesses named
 # Build folder: ${FUZZ_BUILD_DIR:-build-fuzz}. A finding stops the run with the fuzzer's report
 # and the crashing input saved in the build folder.
 set -euo pipefail
@@ -11,19 +12,11 @@ build="${FUZZ_BUILD_DIR:-$root/build-fuzz}"
 limit=(-runs="${FUZZ_RUNS:-2000}")
 if [ "${1:-}" = "--seconds" ]; then
     limit=(-max_total_time="${2:?seconds}")
+    shift 2
 fi
+only=" $* "
 
 bash "$root/scripts/setup.sh"
-missing=()
-for p in clang libclang-rt-14-dev; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    SUDO=""
-    [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-    $SUDO apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -45,11 +38,15 @@ for harness in "$build"/fuzz/fuzz_*; do
     [ "$name" = fuzz_seeds ] && continue
     [ -f "$harness" ] && [ -x "$harness" ] || continue
     target=${name#fuzz_}
+    [ "$only" = "  " ] || [[ "$only" == *" $target "* ]] || continue
     corpus="$build/fuzz/corpus/$target"
     mkdir -p "$corpus" "$build/fuzz/findings/$target"
     log="$build/fuzz/$target.log"
+    # A calibration backup file is about 17 KB: shorter inputs could never be a whole one.
+    max_len="${FUZZ_MAX_LEN:-16384}"
+    [ "$target" = calibration_backup ] && max_len=$((max_len > 32768 ? max_len : 32768))
     echo "fuzz: $target"
-    if (cd "$build/fuzz/findings/$target" && "$harness" "${limit[@]}" -max_len="${FUZZ_MAX_LEN:-16384}" -rss_limit_mb=2048 \
+    if (cd "$build/fuzz/findings/$target" && "$harness" "${limit[@]}" -max_len="$max_len" -rss_limit_mb=2048 \
             -print_final_stats=1 "$corpus" "$seeds/$target") >"$log" 2>&1; then
         runs=$(sed -n 's/^Done \([0-9]*\) runs in \([0-9]*\) second.*/\1 runs in \2 s/p' "$log" | tail -1)
         cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1)

@@ -12,7 +12,7 @@ cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j "${JOBS:-$(nproc)}"
 cd "$build"
 export QT_QPA_PLATFORM=offscreen
-# Qt's own one-time allocations (fonts, plug-in registries) are not ours to report.
+# No leak checking: Qt Quick's pixmap cache outlives the tests and its stacks end inside Qt.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --output-on-failure -j "${TEST_JOBS:-2}" --timeout 1200 "$@"

@@ -53,15 +53,21 @@ QStringList AnalogInputsVM::strainTypeNames() const
 void AnalogInputsVM::onNewValues(const QString& ch1Value, const QString& ch2Value, const QString& ch3Value,
                                  const QString& ch4Value)
 {
-    const QString incoming[4] = {ch1Value, ch2Value, ch3Value, ch4Value};
-    void (AnalogInputsVM::*const changed[4])() = {&AnalogInputsVM::ch1ValueChanged, &AnalogInputsVM::ch2ValueChanged,
-                                                  &AnalogInputsVM::ch3ValueChanged, &AnalogInputsVM::ch4ValueChanged};
-    for (int i = 0; i < 4; ++i) {
-        if (m_values[i] != incoming[i]) {
-            m_values[i] = incoming[i];
-            emit(this->*changed[i])();
-        }
-    }
+    // An array of pointers to the signals trips GCC's bounds sanitizer with a made-up index.
+    const auto update = [](QString& stored, const QString& value) {
+        if (stored == value)
+            return false;
+        stored = value;
+        return true;
+    };
+    if (update(m_values[0], ch1Value))
+        emit ch1ValueChanged();
+    if (update(m_values[1], ch2Value))
+        emit ch2ValueChanged();
+    if (update(m_values[2], ch3Value))
+        emit ch3ValueChanged();
+    if (update(m_values[3], ch4Value))
+        emit ch4ValueChanged();
 }
 
 QStringList AnalogInputsVM::getRange(uchar aChannel, uchar aDataType)

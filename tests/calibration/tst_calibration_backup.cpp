@@ -131,9 +131,24 @@ private slots:
         QCOMPARE(lines.at(14 + 528), QStringLiteral("528\tCalState\t7"));
     }
 
+    void writtenTextParsesBackToTheSameBytes_data()
+    {
+        QTest::addColumn<QVector<float>>("values");
+        QTest::newRow("sample values") << sampleValues();
+        // Every bit of the device's table comes back, the sign of a zero included.
+        QVector<float> edges = sampleValues();
+        edges[3] = -0.0f;
+        edges[4] = std::numeric_limits<float>::denorm_min();
+        edges[5] = -std::numeric_limits<float>::denorm_min();
+        edges[6] = std::numeric_limits<float>::max();
+        edges[7] = std::numeric_limits<float>::lowest();
+        edges[8] = std::numeric_limits<float>::min();
+        QTest::newRow("negative zero and the float limits") << edges;
+    }
     void writtenTextParsesBackToTheSameBytes()
     {
-        const QByteArray table = tableOf(sampleValues());
+        QFETCH(QVector<float>, values);
+        const QByteArray table = tableOf(values);
         const CalibrationBackup::ParseResult result
             = CalibrationBackup::parse(CalibrationBackup::text(table, CalibrationBackup::Header{}));
         QVERIFY2(result.ok, qPrintable(result.error));

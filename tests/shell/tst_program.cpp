@@ -20,6 +20,9 @@ QString readLog()
     return QString::fromUtf8(file.readAll());
 }
 
+// The program's start and end (longer in a sanitized build, see CMakeLists.txt).
+constexpr int kProgramWaitMs = 30000 * KORVEX4_TEST_TIME_FACTOR;
+
 const QString kStartedLine = QStringLiteral("| Info     | GUI: KORVEX-4 started - version \"4.00\" - build ");
 } // namespace
 
@@ -34,7 +37,7 @@ private:
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QStringLiteral(KORVEX4_PROGRAM), {});
         QVERIFY(program.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(kStartedLine), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(kStartedLine), kProgramWaitMs);
     }
 
 private slots:
@@ -48,16 +51,16 @@ private slots:
         QProcess program;
         startProgram(program);
         // The language is applied after the controller's start-up line.
-        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(QStringLiteral("| Info     | Turkish language loaded. \n")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(QStringLiteral("| Info     | Turkish language loaded. \n")), kProgramWaitMs);
         const QString log = readLog();
-        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(QStringLiteral("| Info     | Theme singleton loaded \n")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(readLog().contains(QStringLiteral("| Info     | Theme singleton loaded \n")), kProgramWaitMs);
         const QString withWindow = readLog();
         QVERIFY(withWindow.indexOf(QStringLiteral("Turkish language loaded.")) <
                 withWindow.indexOf(QStringLiteral("Theme singleton loaded")));
         QVERIFY(!log.contains(QStringLiteral("Failed to load language package!")));
         QVERIFY(!log.contains(QStringLiteral("Translation update failed")));
         ::kill(pid_t(program.processId()), SIGTERM);
-        QVERIFY(program.waitForFinished(30000));
+        QVERIFY(program.waitForFinished(kProgramWaitMs));
         QCOMPARE(program.exitCode(), 0);
         QFile::remove(AppPaths::settingsFile());
     }
@@ -77,7 +80,7 @@ private slots:
         QCOMPARE(readLog().count(kStartedLine), 1);
 
         ::kill(pid_t(first.processId()), SIGTERM);
-        QVERIFY(first.waitForFinished(30000));
+        QVERIFY(first.waitForFinished(kProgramWaitMs));
         QCOMPARE(first.exitCode(), 0);
         const QString log = readLog();
         QVERIFY(log.contains(QStringLiteral("| Info     | Starting onExitGUIHandler... \n")));
@@ -96,7 +99,7 @@ private slots:
         startProgram(next);
         QCOMPARE(next.state(), QProcess::Running);
         ::kill(pid_t(next.processId()), SIGTERM);
-        QVERIFY(next.waitForFinished(30000));
+        QVERIFY(next.waitForFinished(kProgramWaitMs));
         QCOMPARE(next.exitCode(), 0);
     }
 };
