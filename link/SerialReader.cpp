@@ -433,14 +433,15 @@ void SerialReader::readMeasurements()
 
 void SerialReader::frameReceived(const QByteArray& bytes)
 {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     m_totalReceived += bytes.size();
-    m_rxHistory.append({QDateTime::currentDateTimeUtc(), bytes.size(), m_totalReceived});
+    m_rxHistory.append({now, bytes.size(), m_totalReceived});
     while (m_rxHistory.size() > kRxHistorySize)
         m_rxHistory.removeFirst();
     if (m_batching) {
         ++m_readEventCount;
-        m_lastReceiveTime = QDateTime::currentDateTimeUtc();
-        m_lastReadEventTime = m_lastReceiveTime;
+        m_lastReceiveTime = now;
+        m_lastReadEventTime = now;
     }
     const int valid = frameAndEmit(bytes);
     // A flowing stream is read on the reader's clock, a handful of packets at a time.

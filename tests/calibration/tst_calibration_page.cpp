@@ -1,6 +1,7 @@
 // The calibration page in the program's root document against the simulated device: the
 // password and connection covers, the confirmation and result dialogs, the commit button
 // that follows the upload's verdict, the calibration runs and the status table.
+#include "ShortCalibrationTimings.h"
 #include "calibration/CalibrationBackup.h"
 #include "calibration/CalibrationTiming.h"
 #include "link/LinkTiming.h"
@@ -48,24 +49,7 @@ class TestCalibrationPage : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        LinkTiming link;
-        link.settleMs = 100;
-        link.pumpMs = 2;
-        link.calibDownloadTimeoutMs = 700;
-        link.statusDumpTimeoutMs = 700;
-        link.quietMs = 100;
-        link.quietMaxMs = 800;
-        LinkTiming::setForTesting(link);
-        CalibrationTiming calibration;
-        calibration.offsetGainRunMs = 300;
-        calibration.currentSourceRunMs = 200;
-        calibration.afterSendMs = 100;
-        calibration.statusStopMs = 30;
-        calibration.statusSettingsMs = 30;
-        CalibrationTiming::setForTesting(calibration);
-    }
+    void initTestCase() { useShortCalibrationTimings(300); }
 
     void init()
     {

@@ -2,6 +2,7 @@
 // pseudo-terminal: table download and backup file, upload with backup, read-back and commit,
 // the firmware gate, retries and timeouts, checksum rejection, the status query, the
 // calibration runs, refusals, and the page's view model while it is locked.
+#include "ShortCalibrationTimings.h"
 #include "session/LogCapture.h"
 #include "session/SimSession.h"
 #include "calibration/CalibrationAccess.h"
@@ -104,24 +105,7 @@ class TestCalibrationSim : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        LinkTiming link;
-        link.settleMs = 100;
-        link.pumpMs = 2;
-        link.calibDownloadTimeoutMs = 700;
-        link.statusDumpTimeoutMs = 700;
-        link.quietMs = 100;
-        link.quietMaxMs = 800;
-        LinkTiming::setForTesting(link);
-        CalibrationTiming calibration;
-        calibration.offsetGainRunMs = 400;
-        calibration.currentSourceRunMs = 200;
-        calibration.afterSendMs = 100;
-        calibration.statusStopMs = 30;
-        calibration.statusSettingsMs = 30;
-        CalibrationTiming::setForTesting(calibration);
-    }
+    void initTestCase() { useShortCalibrationTimings(400); }
 
     void init()
     {
