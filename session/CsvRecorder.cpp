@@ -34,9 +34,12 @@ QString asHeaderField(const QString& text)
 
 CsvRecorder::CsvRecorder(QObject* parent)
     : QObject(parent)
-    , m_locale(QLocale::system())
+    , m_numbers([] {
+        QLocale locale = QLocale::system();
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale;
+    }())
 {
-    m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
     m_partTimer.setInterval(kPartCheckIntervalMs);
     connect(&m_partTimer, &QTimer::timeout, this, &CsvRecorder::checkPart);
 }
@@ -126,12 +129,12 @@ void CsvRecorder::writeCsvHeader(QTextStream& output, const QString& notes)
     output << '\n' << '\n';
 }
 
-const QString& CsvRecorder::datePrefixFor(qint64 msecs)
+const QByteArray& CsvRecorder::datePrefixFor(qint64 msecs)
 {
     const qint64 second = msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000;
     if (second != m_cachedSecond) {
         m_cachedSecond = second;
-        m_cachedDatePrefix = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(Qt::ISODate);
+        m_cachedDatePrefix = QDateTime::fromMSecsSinceEpoch(second * 1000).toString(Qt::ISODate).toUtf8();
     }
     return m_cachedDatePrefix;
 }
@@ -144,25 +147,21 @@ void CsvRecorder::writeRow(double timeOfMeasurement, double elapsedSeconds, cons
     const qint64 msecs = std::llround(timeOfMeasurement * 1000.0);
     const int milli = int(msecs - (msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000) * 1000);
 
-    QString line;
-    line.reserve(96);
+    QByteArray& line = m_line;
+    line.resize(0); // keeps its capacity
     line += datePrefixFor(msecs);
-    line += QLatin1Char('.');
-    line += QLatin1Char(char('0' + milli / 100));
-    line += QLatin1Char(char('0' + milli / 10 % 10));
-    line += QLatin1Char(char('0' + milli % 10));
-    line += QLatin1Char(';');
-    line += m_locale.toString(elapsedSeconds, 'f', 3);
+    const char fraction[] = {'.', char('0' + milli / 100), char('0' + milli / 10 % 10), char('0' + milli % 10), ';'};
+    line.append(fraction, sizeof fraction);
+    m_numbers.append(line, elapsedSeconds, 3);
     for (int ch = 0; ch < 4; ++ch) {
-        line += QLatin1Char(';');
+        line += ';';
         // A channel that is not in use is never recorded, whatever its saving choice says.
         if (m_setup.saveChannel[ch] && m_setup.channelInUse[ch])
-            line += m_locale.toString(double(values[ch]), 'f', m_setup.significantDigits);
+            m_numbers.append(line, double(values[ch]), m_setup.significantDigits);
     }
-    line += QLatin1Char('\n');
+    line += '\n';
 
-    const QByteArray bytes = line.toUtf8();
-    if (m_file.write(bytes) != bytes.size()) {
+    if (m_file.write(line) != line.size()) {
         abortRecording(writeFailedText());
     }
 }

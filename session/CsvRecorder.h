@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/CsvRecordingSetup.h"
+#include "session/FixedDecimalFormat.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -73,11 +74,11 @@ private:
     void closeRecording();
     QString writeFailedText() const;
     void setRecording(bool recording);
-    const QString& datePrefixFor(qint64 msecs);
+    const QByteArray& datePrefixFor(qint64 msecs);
 
     QFile m_file;
     QTimer m_partTimer;
-    QLocale m_locale;
+    FixedDecimalFormat m_numbers;
 
     CsvRecordingSetup m_setup;
     QString m_notes;
@@ -91,5 +92,6 @@ private:
     // Local date and time of the last whole second written, so that a row needs
     // no time zone conversion.
     qint64 m_cachedSecond = -1;
-    QString m_cachedDatePrefix;
+    QByteArray m_cachedDatePrefix;
+    QByteArray m_line; // reused: a row needs no allocation
 };
