@@ -380,6 +380,11 @@ void CustomPlotItem::configureGraphProperties()
     }
     plot->yAxis->setRange(config.valueLower, 15.0);
     plot->legend->setVisible(config.legend);
+    // The chart measures every legend entry at each layout, shown or not, and a live plot is
+    // laid out twenty times a second; a hidden legend gets its entries when it is shown
+    // (setGraphVisibility).
+    if (!config.legend)
+        plot->legend->clearItems();
     if (config.legend)
         plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
 
