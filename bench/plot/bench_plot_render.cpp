@@ -202,7 +202,9 @@ BENCHMARK(BM_RenderBareQCustomPlot)
 void BM_AppendAtLimit(benchmark::State &state)
 {
     CustomPlotItem *item = fullAllFourPlot();
-    int i = CustomPlotItem::maxPointsPerGraph;
+    // The benchmark library calls this several times on the same plot: time goes on where
+    // the last call stopped, or the points would land inside the data instead of after it.
+    static int i = CustomPlotItem::maxPointsPerGraph;
     for (auto _ : state) {
         item->addDataPointToAll(kStart + i * kPeriod, sampleValue(0, i), sampleValue(1, i), sampleValue(2, i),
                                 sampleValue(3, i));
