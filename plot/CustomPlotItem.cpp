@@ -1,5 +1,6 @@
 #include "plot/CustomPlotItem.h"
 
+#include "plot/AxisTitlePainter.h"
 #include "plot/RecordingFileReader.h"
 #include "platform/DialogPath.h"
 #include "session/DeviceStreamData.h"
@@ -200,6 +201,8 @@ CustomPlotItem::CustomPlotItem(QQuickItem *parent)
     setFlag(ItemHasContents, true);
 
     d->chart = std::make_unique<ChartCanvas>();
+    for (QCPAxis *axis : d->chart->axisRect()->axes())
+        AxisTitlePainter::install(axis);
     d->tracer = new QCPItemTracer(d->chart.get());
     // Until a configuration gives the tracer a graph to follow it would draw a stray
     // crosshair at the origin, so it stays hidden.
