@@ -41,7 +41,7 @@ struct LinkTiming
     int statusDumpTimeoutMs = 2000;
     int drainDefaultMs = 500;
     int pendingBatchMs = 100;        // valid packets short of a full batch wait no longer than this
-    int streamReadMs = 20;           // a flowing stream is read this often (a batch at 1000/s; each wake-up costs)
+    int streamReadMs = 40;           // a flowing stream is read this often: each read wakes both threads
     int hardResetPulseMs = 100;      // DTR/RTS low
     int crcGateStreakMs = 2000;      // unbroken CRC failures before the gate switches off
 
