@@ -31,7 +31,6 @@ cleanup() {
 }
 trap cleanup EXIT
 
-ticks_per_s=$(getconf CLK_TCK)
 log() { echo "xvfb_cpu: $*" >&2; }
 
 # Waits up to $2 seconds for a line matching $1 in the program's log.
@@ -49,14 +48,27 @@ click() { xdotool mousemove --window "$wid" "$1" "$2" click 1; }
 
 rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
-# One line per thread: "<tid> <name> <user+system ticks>"; the name sits in parentheses and
-# may hold blanks.
-thread_ticks() {
-    local t
+# One line per thread: "<tid> <name> <processor time>". The scheduler's own account of the
+# time each thread ran (schedstat, nanoseconds) where the kernel keeps it; otherwise the
+# user and system clock ticks, which sample who ran at each tick and so scatter by a few
+# tenths of a percent between runs of a program that wakes a few hundred times a second.
+# The name sits in parentheses and may hold blanks.
+if [ -r /proc/self/schedstat ]; then
+    time_unit="ns"; units_per_s=1000000000
+else
+    time_unit="ticks"; units_per_s=$(getconf CLK_TCK)
+fi
+thread_times() {
+    local t name
     for t in /proc/"$1"/task/*; do
         [ -r "$t/stat" ] || continue
-        sed -E 's/^([0-9]+) \((.*)\) [A-Za-z] (.*)$/\1 \2\t\3/' "$t/stat" 2>/dev/null |
-            awk -F'\t' '{ split($2, f, " "); n = $1; sub(/ /, "\t", n); print n "\t" f[11] + f[12] }'
+        if [ "$time_unit" = ns ]; then
+            name=$(cat "$t/comm" 2>/dev/null) || continue
+            printf '%s\t%s\t%s\n' "${t##*/}" "$name" "$(cut -d' ' -f1 "$t/schedstat" 2>/dev/null || echo 0)"
+        else
+            sed -E 's/^([0-9]+) \((.*)\) [A-Za-z] (.*)$/\1 \2\t\3/' "$t/stat" 2>/dev/null |
+                awk -F'\t' '{ split($2, f, " "); n = $1; sub(/ /, "\t", n); print n "\t" f[11] + f[12] }'
+        fi
     done
 }
 
@@ -146,12 +158,12 @@ run_once() {
 
     local rows_before=0 rows_after=0
     [ "$recording" = on ] && rows_before=$(cat "$data"/*.csv | wc -l)
-    thread_ticks "$app_pid" >"$run/ticks.start"
+    thread_times "$app_pid" >"$run/times.start"
     local rss_begin start_ns end_ns
     rss_begin=$(rss_kb "$app_pid")
     start_ns=$(date +%s%N)
     sleep "$seconds"
-    thread_ticks "$app_pid" >"$run/ticks.end"
+    thread_times "$app_pid" >"$run/times.end"
     end_ns=$(date +%s%N)
     local rss_end
     rss_end=$(rss_kb "$app_pid")
@@ -160,7 +172,7 @@ run_once() {
     local chosen
     chosen=$(grep -o 'Scene graph: [^|]*' "$run/app.log" | head -n1 || true)
     echo "== backend $backend, recording $recording, window ${w}x${h}${chosen:+, $chosen}"
-    awk -F'\t' -v pid="$app_pid" -v hz="$ticks_per_s" -v ns="$((end_ns - start_ns))" -v rows="$((rows_after - rows_before))" \
+    awk -F'\t' -v pid="$app_pid" -v hz="$units_per_s" -v ns="$((end_ns - start_ns))" -v rows="$((rows_after - rows_before))" \
         -v rss0="$rss_start" -v rss1="$rss_begin" -v rss2="$rss_end" '
         FNR == NR { start[$1] = $3; next }
         {
@@ -177,7 +189,7 @@ run_once() {
             if (rows > 0) printf "   recorded rows            %d (%.0f/s)\n", rows, rows / wall
             printf "   resident memory          %.1f MB at start, %.1f MB at measuring, %.1f MB after\n",
                    rss0 / 1024, rss1 / 1024, rss2 / 1024
-        }' "$run/ticks.start" "$run/ticks.end"
+        }' "$run/times.start" "$run/times.end"
 
     stop_run
 }
