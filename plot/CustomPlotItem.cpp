@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QGuiApplication>
 #include <QHoverEvent>
 #include <QLocale>
@@ -112,15 +113,32 @@ public:
 };
 
 // Time-axis labels in UTC. The library's ticker first builds each label's time in local
-// time and converts it, which asks the C library for the time zone on every label.
+// time and converts it, which asks the C library for the time zone on every label. A live
+// window moves by a fraction of a tick per frame, so each label is asked for again and again:
+// the texts are kept.
 class UtcTimeTicker : public QCPAxisTickerDateTime
 {
 protected:
     QString getTickLabel(double tick, const QLocale &locale, QChar, int) override
     {
-        return locale.toString(QDateTime::fromMSecsSinceEpoch(qint64(tick * 1000.0), Qt::UTC),
-                               mDateTimeFormat);
+        if (locale != m_labelsLocale || mDateTimeFormat != m_labelsFormat || m_labels.size() > kKeptLabels) {
+            m_labels.clear();
+            m_labelsLocale = locale;
+            m_labelsFormat = mDateTimeFormat;
+        }
+        const qint64 msecs = qint64(tick * 1000.0);
+        auto found = m_labels.constFind(msecs);
+        if (found == m_labels.constEnd())
+            found = m_labels.insert(msecs, locale.toString(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC),
+                                                           mDateTimeFormat));
+        return *found;
     }
+
+private:
+    static constexpr int kKeptLabels = 256;
+    QHash<qint64, QString> m_labels;
+    QLocale m_labelsLocale;
+    QString m_labelsFormat;
 };
 
 } // namespace
@@ -478,10 +496,13 @@ void CustomPlotItem::applyTheme()
 
 void CustomPlotItem::applyMemoryLimit(int aGraphIndex)
 {
-    QSharedPointer<QCPGraphDataContainer> data = d->chart->graph(aGraphIndex)->data();
-    const int count = data->size();
-    if (count > maxPointsPerGraph)
-        data->removeBefore((data->constBegin() + (count - maxPointsPerGraph))->key);
+    QCPGraph *graph = d->chart->graph(aGraphIndex);
+    // Runs for every point of every graph: the count is read without taking a share of the data.
+    const int count = graph->dataCount();
+    if (count <= maxPointsPerGraph)
+        return;
+    QSharedPointer<QCPGraphDataContainer> data = graph->data();
+    data->removeBefore((data->constBegin() + (count - maxPointsPerGraph))->key);
 }
 
 void CustomPlotItem::addDataPoint(double x, double y)

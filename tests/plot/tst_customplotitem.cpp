@@ -57,6 +57,7 @@ private slots:
     void onlyVisiblePlotDraws();
     void hoverReadOut_data();
     void hoverReadOut();
+    void timeLabelsInUtcAsTheWindowMoves();
 
 private:
     QTemporaryDir m_dir;
@@ -448,6 +449,32 @@ void TestCustomPlotItem::hoverReadOut()
     QVERIFY(!tracer->visible());
     QCOMPARE(labelSpy.count(), 1);
     QCOMPARE(labelSpy.first().at(4).toBool(), false);
+}
+
+// The time axis names minutes and seconds of UTC, whatever the local zone (here half an hour
+// off UTC), and keeps naming the ticks right while the live window moves over them.
+void TestCustomPlotItem::timeLabelsInUtcAsTheWindowMoves()
+{
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "IST-5:30");
+    auto item = makePlot(QStringLiteral("ch1"), QSizeF(800, 300));
+    QCustomPlot *plot = item->customPlot();
+    const double start = QDateTime(QDate(2026, 12, 14), QTime(23, 59, 50), Qt::UTC).toMSecsSinceEpoch() / 1000.0;
+    for (const double shift : {0.0, 0.35, 4.0, 0.35, 600.0}) {
+        plot->xAxis->setRange(start + shift, start + shift + 8.0);
+        item->renderImage();
+        const QVector<double> ticks = plot->xAxis->tickVector();
+        const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+        QVERIFY(ticks.size() >= 4);
+        QCOMPARE(labels.size(), ticks.size());
+        for (int i = 0; i < ticks.size(); ++i)
+            QCOMPARE(labels.at(i), QDateTime::fromMSecsSinceEpoch(qint64(ticks.at(i) * 1000.0), Qt::UTC)
+                                       .toString(QStringLiteral("mm:ss")));
+    }
+    if (oldZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldZone);
 }
 
 QTEST_MAIN(TestCustomPlotItem)
