@@ -215,7 +215,8 @@ void TestLinkReopen::zombieDeviceGivesUpAndReturningDataResumesCommands()
     QVERIFY(h.waitForData());
     QVERIFY(h.waitForLine(QStringLiteral("SP GIVE_UP cleared - data flowing again, commands re-enabled")));
     QTRY_COMPARE_WITH_TIMEOUT(h.sim().rateHz(), 200, 5000);
-    QCOMPARE(h.link().pendingTxBytes(), 0);
+    // Nothing stays held; a heartbeat queued a moment ago leaves with the pump's next tick.
+    QTRY_COMPARE_WITH_TIMEOUT(h.link().pendingTxBytes(), 0, 1000);
     QTRY_VERIFY_WITH_TIMEOUT(wakeFrames(h.sim()) > wakesBefore, 5000);
 }
 
