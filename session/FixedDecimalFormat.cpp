@@ -19,7 +19,8 @@ constexpr int kDigitsCapacity = 48; // 15 integer digits, point, 16 decimals, ca
 // decimal expansion with decimals + 1 digits is exact and shows the 5.
 int roundedDigits(double magnitude, int decimals, char* out)
 {
-    if (std::ldexp(magnitude, decimals + 1) == std::floor(std::ldexp(magnitude, decimals + 1))) {
+    const double scaled = std::ldexp(magnitude, decimals + 1);
+    if (scaled == std::floor(scaled)) {
         const auto exact = std::to_chars(out, out + kDigitsCapacity, magnitude, std::chars_format::fixed, decimals + 1);
         int length = int(exact.ptr - out);
         const bool tie = out[length - 1] == '5';
