@@ -1,6 +1,7 @@
 #include "plot/CustomPlotItem.h"
 
 #include "plot/AxisTitlePainter.h"
+#include "plot/LineGaps.h"
 #include "plot/RecordingFileReader.h"
 #include "platform/DialogPath.h"
 #include "session/DeviceStreamData.h"
@@ -169,6 +170,8 @@ struct CustomPlotItem::Private
     ZoomAxis zoomAxis = ZoomAxis::XY;
     QStringList signalNames;
     QElapsedTimer autoScaleClock;
+    // Where the live line breaks because samples are missing.
+    LineGapDetector liveGaps;
     // Something changed since the last drawing.
     bool dirty = true;
     bool configured = false;
@@ -514,6 +517,8 @@ void CustomPlotItem::addDataPoint(double x, double y)
         d->autoScaleClock.start();
     if (plot->graphCount() < 1)
         return;
+    if (const std::optional<double> breakKey = d->liveGaps.next(x))
+        plot->graph(0)->addData(*breakKey, qQNaN());
     plot->graph(0)->addData(x, y);
     applyMemoryLimit(0);
     markDataAdded();
@@ -537,7 +542,10 @@ void CustomPlotItem::addDataPointToAll(double x, double y1, double y2, double y3
         d->autoScaleClock.start();
     const std::array<double, PlotLimits::liveAllGraphs> values{y1, y2, y3, y4};
     const int graphs = std::min(plot->graphCount(), PlotLimits::liveAllGraphs);
+    const std::optional<double> breakKey = d->liveGaps.next(x);
     for (int i = 0; i < graphs; ++i) {
+        if (breakKey)
+            plot->graph(i)->addData(*breakKey, qQNaN());
         plot->graph(i)->addData(x, values.at(i));
         applyMemoryLimit(i);
     }
@@ -779,6 +787,7 @@ void CustomPlotItem::clearPreviousData()
     setMaxValue(QString());
     for (int i = 0; i < std::min(plot->graphCount(), PlotLimits::maxLegendGraphs); ++i)
         plot->graph(i)->data()->clear();
+    d->liveGaps.reset();
     requestRepaint();
 }
 
@@ -877,8 +886,13 @@ void CustomPlotItem::showRecording(const RecordingData &aData, const QStringList
         return;
     clearPreviousData();
     const int channels = std::min(plot->graphCount(), RecordingFormat::channelCount);
-    for (int n = 0; n < channels; ++n)
-        plot->graph(n)->setData(aData.keys.at(n), aData.values.at(n), aData.sorted);
+    for (int n = 0; n < channels; ++n) {
+        QList<double> keys = aData.keys.at(n);
+        QList<double> values = aData.values.at(n);
+        if (aData.sorted)
+            LineGaps::insertBreaks(keys, values);
+        plot->graph(n)->setData(keys, values, aData.sorted);
+    }
     for (int i = 0; i < std::min(plot->graphCount(), PlotLimits::maxLegendGraphs); ++i)
         plot->graph(i)->setName(i < aChannelNames.size() && i < RecordingFormat::channelCount ? aChannelNames.at(i)
                                                                                               : QString());
@@ -1068,7 +1082,8 @@ void CustomPlotItem::hoverMoveEvent(QHoverEvent *event)
     const QPointF coords = d->tracer->position->coords();
     const QString timeText =
         QDateTime::fromMSecsSinceEpoch(qRound64(coords.x() * 1000.0)).toString(QStringLiteral("hh:mm:ss.zzz"));
-    const QString valueText = QString::number(coords.y(), 'f', d->precision);
+    // In a gap the tracer sits on the break point, which has no value.
+    const QString valueText = qIsNaN(coords.y()) ? QString() : QString::number(coords.y(), 'f', d->precision);
     emit labelPositionChanged(point, d->graphName, timeText, valueText, d->shouldLabelBeVisible);
     requestRepaint();
 }

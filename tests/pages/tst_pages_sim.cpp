@@ -1,8 +1,10 @@
 // The measurements page of the running program's objects (controller, provider, root
 // document) against the device simulator on a pseudo-terminal: starting and stopping the
-// measurement by navigation, samples in plots and statistics, and recording from the page.
+// measurement by navigation, samples in plots and statistics, recording from the page, and a
+// stall drawn as a gap in the line.
 #include "pages/PageHarness.h"
 #include "platform/AppPaths.h"
+#include "plot/CustomPlotItem.h"
 #include "session/MainWindow.h"
 #include "settings/SettingsManager.h"
 #include "sim/DeviceSimulator.h"
@@ -13,6 +15,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <qcustomplot.h>
+
+#include <array>
+#include <cmath>
 
 namespace {
 
@@ -49,6 +56,35 @@ bool plotHasData(QQuickItem* aPage, const QString& aPlotName)
     QObject* plot = PageHarness::find(aPage, aPlotName);
     return plot && QMetaObject::invokeMethod(plot, "checkIfDataExistsInGraph", Q_RETURN_ARG(bool, hasData))
            && hasData;
+}
+
+// Keys of the measured points of a graph (break points, whose value is NaN, left out).
+QList<double> measuredKeys(const QCPGraph* aGraph)
+{
+    QList<double> keys;
+    for (auto it = aGraph->data()->constBegin(); it != aGraph->data()->constEnd(); ++it)
+        if (!std::isnan(it->value))
+            keys << it->key;
+    return keys;
+}
+
+// True when the pixel aPixel is the pen aPen drawn over aBackground, at least partly (as an
+// antialiased line's edge is): a blend of the two with a fair share of the pen.
+bool showsPen(QColor aPixel, QColor aPen, QColor aBackground)
+{
+    const std::array<double, 3> line{double(aPen.red() - aBackground.red()), double(aPen.green() - aBackground.green()),
+                                     double(aPen.blue() - aBackground.blue())};
+    const std::array<double, 3> pixel{double(aPixel.red() - aBackground.red()),
+                                      double(aPixel.green() - aBackground.green()),
+                                      double(aPixel.blue() - aBackground.blue())};
+    const double share = (pixel[0] * line[0] + pixel[1] * line[1] + pixel[2] * line[2])
+                         / (line[0] * line[0] + line[1] * line[1] + line[2] * line[2]);
+    double offBlend = 0.0;
+    for (int i = 0; i < 3; ++i)
+        offBlend += std::pow(pixel[i] - share * line[i], 2);
+    constexpr double kMinShare = 0.3;
+    constexpr double kMaxOffBlend = 60.0;
+    return share > kMinShare && std::sqrt(offBlend) < kMaxOffBlend;
 }
 
 } // namespace
@@ -206,7 +242,81 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(m_harness->controller().isMeasurementRunning(), kStreamTimeoutMs);
     }
 
+    // A stall of a few seconds is a gap in the live line: the graph holds a break point inside
+    // it, and the drawn picture has no line across it.
+    void stallIsAGapInTheLiveLine()
+    {
+        connectDevice();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_harness->navigateTo(QStringLiteral("measurements.qml")));
+        QQuickItem* page = m_harness->mainWindowPage(QStringLiteral("measurements.qml"));
+        QVERIFY(page);
+        auto* item = qobject_cast<CustomPlotItem*>(PageHarness::find(page, QStringLiteral("plotCh1")));
+        QVERIFY(item && item->customPlot());
+        QCustomPlot* chart = item->customPlot();
+        QCPGraph* graph = chart->graph(0);
+        // A second of steady samples at 100 per second first.
+        QTRY_VERIFY_WITH_TIMEOUT(graph->dataCount() > 100, kStreamTimeoutMs);
+
+        const double beforeStall = measuredKeys(graph).constLast();
+        m_device->stall(kStallSeconds);
+        QTRY_VERIFY_WITH_TIMEOUT(measuredKeys(graph).constLast() > beforeStall + kStallSeconds + 1.0,
+                                 kStreamTimeoutMs + kStallSeconds * 1000);
+
+        // The widest step between measured points is the stall.
+        const QList<double> keys = measuredKeys(graph);
+        qsizetype widest = 1;
+        for (qsizetype i = 1; i < keys.size(); ++i)
+            if (keys.at(i) - keys.at(i - 1) > keys.at(widest) - keys.at(widest - 1))
+                widest = i;
+        const double gapStart = keys.at(widest - 1);
+        const double gapEnd = keys.at(widest);
+        QVERIFY2(gapEnd - gapStart > kStallSeconds - 1.0, qPrintable(QString::number(gapEnd - gapStart)));
+        int breaks = 0;
+        for (auto it = graph->data()->findBegin(gapStart); it != graph->data()->constEnd() && it->key <= gapEnd; ++it)
+            breaks += std::isnan(it->value) ? 1 : 0;
+        QCOMPARE(breaks, 1);
+        // Auto-scaling and the plot's statistics see only measured values.
+        bool found = false;
+        const QCPRange values = graph->getValueRange(found);
+        QVERIFY(found && std::isfinite(values.lower) && std::isfinite(values.upper));
+
+        // Hold the plot on the gap and draw it.
+        item->set_shouldRefreshPlot(false);
+        chart->xAxis->setRange(gapStart - 1.0, gapEnd + 1.0);
+        const double margin = std::max(values.size() * 0.1, 1e-3);
+        chart->yAxis->setRange(values.lower - margin, values.upper + margin);
+        const QImage picture = item->renderImage();
+        QVERIFY(!picture.isNull());
+        const QColor pen = graph->pen().color();
+        const QColor background = picture.pixelColor(1, 1);
+        const QRect area = chart->axisRect()->rect();
+        const int firstColumn = qRound(chart->xAxis->coordToPixel(gapStart)) + 3;
+        const int lastColumn = qRound(chart->xAxis->coordToPixel(gapEnd)) - 3;
+        QVERIFY(lastColumn - firstColumn > 50);
+        int lineColumnsBefore = 0;
+        for (int x = area.left() + 2; x < firstColumn - 6; ++x) {
+            for (int y = area.top() + 1; y < area.bottom(); ++y) {
+                if (showsPen(picture.pixelColor(x, y), pen, background)) {
+                    ++lineColumnsBefore;
+                    break;
+                }
+            }
+        }
+        // The line is drawn where there are samples ...
+        QVERIFY(lineColumnsBefore > 0);
+        // ... and nowhere across the gap.
+        for (int x = firstColumn; x <= lastColumn; ++x) {
+            for (int y = area.top() + 1; y < area.bottom(); ++y)
+                QVERIFY2(!showsPen(picture.pixelColor(x, y), pen, background),
+                         qPrintable(QStringLiteral("line pixel at %1,%2").arg(x).arg(y)));
+        }
+    }
+
 private:
+    static constexpr int kStallSeconds = 3;
+
     void connectDevice()
     {
         MainWindow& controller = m_harness->controller();

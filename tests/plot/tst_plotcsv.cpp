@@ -13,6 +13,7 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #ifndef PLOT_CSV_TEST_LOCALE
@@ -64,6 +65,7 @@ private slots:
     void readsRecordedFile_data();
     void readsRecordedFile();
     void minMaxOfSelectedSignals();
+    void missingRowsBreakTheLine();
     void unreadableFileKeepsPlot();
 
 private:
@@ -171,6 +173,54 @@ void TestPlotCsv::minMaxOfSelectedSignals()
     QVERIFY(item.getSignalNamesModel().isEmpty());
     QVERIFY(!item.customPlot()->legend->visible());
     QCOMPARE(item.minValue(), QStringLiteral("0"));
+}
+
+// Rows missing from a recording leave a gap in the line, not a straight join across it; the
+// values, the minimum and maximum and the scaling are those of the recorded samples alone.
+void TestPlotCsv::missingRowsBreakTheLine()
+{
+    const QDateTime start = QDateTime::fromString(QStringLiteral("2026-07-21T16:50:14.000"), Qt::ISODateWithMs);
+    QStringList rows;
+    QList<double> recorded;
+    auto addRow = [&](int aMs, int aValue) {
+        rows << start.addMSecs(aMs).toString(Qt::ISODateWithMs) + QStringLiteral(";0{d}000;%1;1{d}5;;").arg(aValue);
+        recorded << aValue;
+    };
+    for (int i = 0; i < 10; ++i)
+        addRow(i * 50, i);
+    // Five seconds without rows.
+    for (int i = 0; i < 5; ++i)
+        addRow(5450 + i * 50, 20 + i);
+    const QString path = m_dir.filePath("gap.csv");
+    QCOMPARE(writeRecording(path, "n", rows), QString());
+
+    CustomPlotItem item;
+    item.setSize(QSizeF(600, 400));
+    item.setGraphName(QStringLiteral("postProcessing"));
+    item.set_shouldRefreshPlot(false);
+    item.processCSVFile(path, kNames.at(0), kNames.at(1), kNames.at(2), kNames.at(3), true, true, false, false);
+    item.setGraphVisibility(true, true, false, false, false);
+
+    QCPGraph *graph = item.customPlot()->graph(0);
+    const QList<double> values = valuesOf(graph);
+    QCOMPARE(values.size(), recorded.size() + 1);
+    QVERIFY(std::isnan(values.at(10)));
+    const double breakKey = (graph->data()->constBegin() + 10)->key;
+    QVERIFY(breakKey > keyOf("2026-07-21T16:50:14.450") && breakKey < keyOf("2026-07-21T16:50:19.450"));
+    QList<double> measured = values;
+    measured.removeAt(10);
+    QCOMPARE(measured, recorded);
+    // Every selected channel breaks at the same place.
+    QVERIFY(std::isnan(valuesOf(item.customPlot()->graph(1)).at(10)));
+
+    const QLocale locale;
+    item.setMaxMinForSelectedSignal(QStringLiteral("Load"));
+    QCOMPARE(item.minValue(), locale.toString(0.0, 'g', 6));
+    QCOMPARE(item.maxValue(), locale.toString(24.0, 'g', 6));
+    item.autoScalePlot();
+    const QCPRange shown = item.customPlot()->yAxis->range();
+    QVERIFY(std::isfinite(shown.lower) && std::isfinite(shown.upper));
+    QVERIFY(shown.contains(0.0) && shown.contains(24.0) && shown.contains(1.5));
 }
 
 void TestPlotCsv::unreadableFileKeepsPlot()
