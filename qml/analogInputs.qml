@@ -41,9 +41,23 @@ Rectangle {
         verticalAlignment: TextInput.AlignVCenter
     }
 
+    // Takes at most `limit` characters from the user, yet shows a longer text the program put
+    // in whole: the field never cuts what it did not get from the user. Fields store (and
+    // send) on textEdited only, so a value the program sets is never written back.
+    component LimitedEntry: TextEntry {
+        id: entry
+        property int limit: 10
+        // What the text may hold, without anchors.
+        property string form: ".*"
+        readonly property int allowedLength: Math.max(limit, text.length)
+        validator: RegularExpressionValidator {
+            regularExpression: new RegExp("^(?=.{0," + entry.allowedLength + "}$)(?:" + entry.form + ")$")
+        }
+    }
+
     // An optional minus, digits with at most one point, an optional exponent; never a comma.
-    component NumberEntry: TextEntry {
-        validator: RegularExpressionValidator { regularExpression: /^-?\d*\.?\d*([eE][+-]?\d+)?$/ }
+    component NumberEntry: LimitedEntry {
+        form: "-?\\d*\\.?\\d*([eE][+-]?\\d+)?"
     }
 
     component Selector: RenamableComboBox {
@@ -77,6 +91,8 @@ Rectangle {
         readonly property string unit: store["an_in" + channel + "_unit"]
         readonly property bool tared: store["tare_status_" + channel]
         readonly property bool poissonEnabled: [2, 6, 8, 9].indexOf(strainType) >= 0
+        // A thermocouple row is covered right of its type and name, for mouse and keyboard.
+        readonly property bool covered: inputType === 3
         readonly property int padding: 6
         readonly property int columnHeight: Math.max(typeColumn.implicitHeight, rangeColumn.implicitHeight,
                                                      subtypeCell.visible ? subtypeColumn.implicitHeight : 0,
@@ -119,8 +135,13 @@ Rectangle {
         }
         // A connection type without a Poisson ratio works with 1.
         function resetPoissonIfUnused() {
-            if (!poissonEnabled && store[key("traverse_")] !== "1")
-                store[key("traverse_")] = "1"
+            if (poissonEnabled || store[key("traverse_")] === "1")
+                return
+            store[key("traverse_")] = "1"
+            if (!page.ready)
+                return
+            refreshRanges()
+            page.viewModel.notifyDeviceAboutTransverseStrainChange(channel, "1")
         }
 
         onPoissonEnabledChanged: resetPoissonIfUnused()
@@ -177,18 +198,19 @@ Rectangle {
                     }
                     Item { width: 1; height: 4 }
                     FieldLabel { width: parent.width; text: qsTr("Input Name:") }
-                    TextEntry {
+                    LimitedEntry {
                         objectName: "nameField" + row.channel
                         width: parent.width
-                        maximumLength: 10
+                        limit: 10
                         text: row.store[row.key("an_in", "_name")]
-                        onTextChanged: if (page.ready) row.store[row.key("an_in", "_name")] = text
+                        onTextEdited: row.store[row.key("an_in", "_name")] = text
                     }
                 }
             }
 
             ColumnCell {
                 width: 234
+                enabled: !row.covered
                 Column {
                     id: rangeColumn
                     x: 5
@@ -220,15 +242,15 @@ Rectangle {
                             height: page.controlHeight
                             text: qsTr("Physical Unit:")
                         }
-                        TextEntry {
+                        LimitedEntry {
                             id: unitField
                             objectName: "unitField" + row.channel
                             width: Math.round(64 * Math.max(1, page.fontFactor))
-                            maximumLength: 4
+                            limit: 4
                             text: row.unit
-                            onTextChanged: {
-                                if (!page.ready)
-                                    return
+                            // The range texts follow the value, whoever set it.
+                            onTextChanged: if (page.ready) row.refreshRanges()
+                            onTextEdited: {
                                 row.store[row.key("an_in", "_unit")] = text
                                 row.refreshRanges()
                             }
@@ -268,6 +290,7 @@ Rectangle {
             ColumnCell {
                 id: subtypeCell
                 width: 240
+                enabled: !row.covered
                 visible: row.inputType === 3 || row.inputType === 4
                 Column {
                     id: subtypeColumn
@@ -308,6 +331,7 @@ Rectangle {
             ColumnCell {
                 id: strainCell
                 width: 370
+                enabled: !row.covered
                 visible: row.inputType === 2 && row.bridgeMode === 1
                 Column {
                     id: strainColumn
@@ -342,11 +366,11 @@ Rectangle {
                             NumberEntry {
                                 objectName: "gaugeField" + row.channel
                                 width: Math.round(80 * Math.max(1, page.fontFactor))
-                                maximumLength: 4
+                                limit: 4
                                 text: row.store[row.key("gauge_")]
-                                onTextChanged: {
-                                    if (!page.ready)
-                                        return
+                                // The range texts follow the value, whoever set it.
+                                onTextChanged: if (page.ready) row.refreshRanges()
+                                onTextEdited: {
                                     row.store[row.key("gauge_")] = text
                                     row.refreshRanges()
                                     page.viewModel.notifyDeviceAboutGaugeFactorChange(row.channel, text)
@@ -364,13 +388,13 @@ Rectangle {
                             NumberEntry {
                                 objectName: "poissonField" + row.channel
                                 width: Math.round(80 * Math.max(1, page.fontFactor))
-                                maximumLength: 4
+                                limit: 4
                                 enabled: row.poissonEnabled
                                 opacity: enabled ? 1.0 : 0.5
                                 text: row.store[row.key("traverse_")]
-                                onTextChanged: {
-                                    if (!page.ready)
-                                        return
+                                // The range texts follow the value, whoever set it.
+                                onTextChanged: if (page.ready) row.refreshRanges()
+                                onTextEdited: {
                                     row.store[row.key("traverse_")] = text
                                     row.refreshRanges()
                                     page.viewModel.notifyDeviceAboutTransverseStrainChange(row.channel, text)
@@ -384,6 +408,7 @@ Rectangle {
             ColumnCell {
                 id: scalingCell
                 width: 300
+                enabled: !row.covered
                 visible: row.inputType === 0 || row.inputType === 1 || (row.inputType === 2 && row.bridgeMode === 0)
                 Column {
                     id: scalingColumn
@@ -411,11 +436,11 @@ Rectangle {
                                 NumberEntry {
                                     objectName: "x" + point.modelData.name + "Field" + row.channel
                                     width: scalingColumn.fieldWidth
-                                    maximumLength: 10
+                                    limit: 10
                                     text: row.store[row.key(point.modelData.x)]
-                                    onTextChanged: {
-                                        if (!page.ready)
-                                            return
+                                    // The range texts follow the value, whoever set it.
+                                    onTextChanged: if (page.ready) row.refreshRanges()
+                                    onTextEdited: {
                                         row.store[row.key(point.modelData.x)] = text
                                         row.refreshRanges()
                                     }
@@ -428,11 +453,11 @@ Rectangle {
                                 NumberEntry {
                                     objectName: "y" + point.modelData.name + "Field" + row.channel
                                     width: scalingColumn.fieldWidth
-                                    maximumLength: 10
+                                    limit: 10
                                     text: row.store[row.key(point.modelData.y)]
-                                    onTextChanged: {
-                                        if (!page.ready)
-                                            return
+                                    // The range texts follow the value, whoever set it.
+                                    onTextChanged: if (page.ready) row.refreshRanges()
+                                    onTextEdited: {
                                         row.store[row.key(point.modelData.y)] = text
                                         row.refreshRanges()
                                     }
@@ -451,6 +476,7 @@ Rectangle {
             ColumnCell {
                 width: 175
                 separator: false
+                enabled: !row.covered
                 Column {
                     id: valueColumn
                     x: 5
@@ -463,7 +489,6 @@ Rectangle {
                         objectName: "valueField" + row.channel
                         width: parent.width
                         readOnly: true
-                        maximumLength: 14
                         text: page.viewModel["ch" + row.channel + "Value"]
                     }
                     ButtonNOX {
@@ -491,11 +516,11 @@ Rectangle {
                             id: resistorField
                             objectName: "resistorField" + row.channel
                             width: Math.round(70 * Math.max(1, page.fontFactor))
-                            maximumLength: 10
+                            limit: 10
                             text: row.store[row.key("resistor_")]
-                            onTextChanged: {
-                                if (!page.ready)
-                                    return
+                            // The range texts follow the value, whoever set it.
+                            onTextChanged: if (page.ready) row.refreshRanges()
+                            onTextEdited: {
                                 row.store[row.key("resistor_")] = text
                                 row.refreshRanges()
                                 page.viewModel.notifyDeviceAboutCurrentResistorValueChange(row.channel, text)
@@ -513,7 +538,7 @@ Rectangle {
             y: 1
             width: row.width - x - 1
             height: row.height - 2
-            visible: row.inputType === 3
+            visible: row.covered
             color: Theme.backgroundColor
             opacity: 0.95
             radius: 4

@@ -6,6 +6,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,7 +35,7 @@ float scalingToDevice(const SettingsManager& store, int channel, const QString& 
 
 QString numberText(float value)
 {
-    return NumberText::toText(double(value), 'g', 6);
+    return NumberText::floatText(value);
 }
 
 QString scalingFromDevice(const Block& block, int channel, int slot)
@@ -48,6 +49,17 @@ QString scalingFromDevice(const Block& block, int channel, int slot)
         return numberText(value);
     }
     return numberText(value * ConfigurationMapping::kBridgeFactor);
+}
+
+// The device's decimals, kept within what the settings page accepts.
+int downloadedDecimals(const Block& block)
+{
+    const int value = int(block.integer(Block::kSignificantDigitSlot));
+    const int decimals = std::clamp(value, ConfigurationMapping::kDecimalsMin, ConfigurationMapping::kDecimalsMax);
+    if (decimals != value)
+        qWarning() << "GUI: decimals from the device out of range, shown as" << decimals << "- significant_digit ="
+                   << value;
+    return decimals;
 }
 
 } // namespace
@@ -137,7 +149,7 @@ void ConfigurationMapping::applyToSettings(const Block& block, SettingsManager& 
         store.setAin_enable(ch, (enableMask >> (ch - 1)) & 1u);
     store.setSensor_V(int(block.integer(Block::kSensorVoltageSlot)));
     store.setEnable_10V(block.integer(Block::kExcitation10VSlot) != 0);
-    store.setSignificant_digit(int(block.integer(Block::kSignificantDigitSlot)));
+    store.setSignificant_digit(downloadedDecimals(block));
 
     for (int ch = 1; ch <= 4; ++ch)
         store.setXmin_range(ch, scalingFromDevice(block, ch, Block::kXminSlot));

@@ -19,6 +19,9 @@ public:
     static constexpr int kFilterMax = 3;
     static constexpr int kRateCodeMax = 6;
     static constexpr int kSensorVoltageMax = 1;
+    // Displayed decimals: what the settings page accepts.
+    static constexpr int kDecimalsMin = 1;
+    static constexpr int kDecimalsMax = 7;
 
     // A bridge channel's scaling points are held by the device in V/V and shown in mV/V.
     static constexpr int kBridgeInputType = 2;

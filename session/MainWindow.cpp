@@ -29,6 +29,8 @@
 #include <QQmlEngine>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint16 kProductId = 0x6015;
@@ -1056,6 +1058,8 @@ void MainWindow::loadConfigurationFromFile_newGUI(QString filePath)
 {
     if (!ConfigurationFile::load(*m_settings, filePath))
         return;
+    // The file's decimals apply at once, not only once the settings page reports them.
+    onSignificantDigitChanged();
     if (!m_isDeviceConnected)
         return;
     if (m_blockFromThisConnection) {
@@ -1164,9 +1168,10 @@ void MainWindow::onFrequencyChanged()
 
 void MainWindow::onSignificantDigitChanged()
 {
+    // Decimals below the page's range leave the last ones in force; above it they are capped.
     const int digits = m_settings->significant_digit();
-    if (digits != 0)
-        m_significantDigits = quint8(digits);
+    if (digits >= ConfigurationMapping::kDecimalsMin)
+        m_significantDigits = quint8(std::min(digits, ConfigurationMapping::kDecimalsMax));
 }
 
 void MainWindow::onTarePushButtonClicked(uchar channel, bool checked)

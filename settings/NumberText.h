@@ -16,4 +16,8 @@ public:
 
     // A number in the C locale: format 'g', 'f' or 'e' as QLocale::toString takes it.
     static QString toText(double value, char format, int precision);
+
+    // The shortest general-format text, with at most 6 significant digits where they suffice,
+    // that reads back as exactly aValue: a number shown and stored this way is sent unchanged.
+    static QString floatText(float aValue);
 };

@@ -228,6 +228,18 @@ void TestChannelPages::thermocoupleCoverLeavesOnlyTypeAndName()
     QTest::qWait(100);
     QVERIFY(!range->property("popup").value<QObject*>()->property("visible").toBool());
 
+    // Nor does the keyboard reach what the cover hides: tabbing on from the name, either way,
+    // never lands under it.
+    QVERIFY(m_page->type(QStringLiteral("nameField1"), QString(), false));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        for (int step = 0; step < 12; ++step) {
+            QTest::keyClick(m_ui->window(), key);
+            QQuickItem* focused = m_ui->window()->activeFocusItem();
+            QVERIFY(focused);
+            QVERIFY2(!sceneRect(cover).intersects(sceneRect(focused)), qPrintable(describe(focused)));
+        }
+    }
+
     QVERIFY(m_page->pick(QStringLiteral("typeSelector1"), 4));
     QCOMPARE(store->ain_type_1(), 4);
     QTRY_VERIFY(!cover->isVisible());

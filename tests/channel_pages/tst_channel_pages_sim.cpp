@@ -8,6 +8,7 @@
 #include "link/serial_port.h"
 #include "session/ConfigurationBlock.h"
 #include "session/MainWindow.h"
+#include "settings/NumberText.h"
 #include "settings/SettingsManager.h"
 #include "sim/DeviceSimulator.h"
 
@@ -16,6 +17,7 @@
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -64,6 +66,39 @@ QList<QByteArray> withoutHeartbeat(const QList<QByteArray>& aFrames)
     return frames;
 }
 
+// The frames among aFrames that carry a number field of a channel to the device.
+QList<QByteArray> numberFieldFrames(const QList<QByteArray>& aFrames)
+{
+    return PageDriver::withOpcode(aFrames, Protocol::GAUGE_FACTOR) + PageDriver::withOpcode(aFrames, Protocol::TRAVERSE)
+           + PageDriver::withOpcode(aFrames, Protocol::RESISTOR);
+}
+
+// A floating-point slot of a configuration block as the device holds it.
+float slotValue(const QByteArray& aBlock, int aSlot)
+{
+    ConfigurationBlock block;
+    block.readFrom(aBlock);
+    return block.floating(aSlot);
+}
+
+// A setting held as text, the page field that shows it and the configuration slot it travels in.
+struct LongValue
+{
+    const char* setting;
+    const char* field;
+    int slot;
+};
+
+// Channel 1 a current input, channel 2 a strain gauge with a Poisson ratio: every number field
+// below is shown.
+const LongValue kLongValues[] = {
+    {"resistor_1", "resistorField1", ConfigurationBlock::kResistorSlot},
+    {"ymax_range_1", "yMaxField1", ConfigurationBlock::kYmaxSlot},
+    {"xmin_range_1", "xMinField1", ConfigurationBlock::kXminSlot},
+    {"gauge_2", "gaugeField2", ConfigurationBlock::kGaugeSlot + 1},
+    {"traverse_2", "poissonField2", ConfigurationBlock::kTraverseSlot + 1},
+};
+
 } // namespace
 
 class TestChannelPagesSim : public QObject
@@ -85,6 +120,8 @@ private slots:
     void samplingRateFourStoresCodeSix();
     void languageSwitchChangesNoSetting();
     void oneFlashDialogOnTheVisiblePage();
+    void downloadedLongValuesAreKeptWhole();
+    void longValuesFromAFileAreKeptWhole();
 
 private:
     bool connectDevice();
@@ -448,6 +485,90 @@ void TestChannelPagesSim::oneFlashDialogOnTheVisiblePage()
     auto* dialogContent = settingsDialog->property("contentItem").value<QQuickItem*>();
     QVERIFY(m_ui->clickItem(PageDriver::itemIn(dialogContent, QStringLiteral("flashWriteDialogOkButton"))));
     QTRY_VERIFY(!settingsDialog->property("visible").toBool());
+}
+
+// Numbers the device holds that do not fit their fields are shown whole, never sent back, and
+// a save to permanent memory writes them into the device unchanged.
+void TestChannelPagesSim::downloadedLongValuesAreKeptWhole()
+{
+    const float values[] = {1234567.0f, -1.2345678e-05f, 0.000123456789f, 2.0512345f, 0.285f};
+    ConfigurationBlock block;
+    block.readFrom(m_device->configBlock());
+    block.setInteger(ConfigurationBlock::kEnableMaskSlot, 0x3);
+    block.setInteger(0, 1);   // channel 1: current
+    block.setInteger(1, 2);   // channel 2: bridge
+    block.setInteger(13, 1);  // strain gauge
+    block.setInteger(17, 2);  // a connection type with a Poisson ratio
+    for (int i = 0; i < 5; ++i)
+        block.setFloating(kLongValues[i].slot, values[i]);
+    m_device->setConfigBlock(block.toBytes());
+
+    SettingsManager* store = m_ui->settings();
+    QSignalSpy sent(m_ui->controller(), &MainWindow::serial_write_buffer);
+    QVERIFY(connectDevice());
+    QCOMPARE(store->resistor_1(), QStringLiteral("1234567"));
+    QCOMPARE(store->traverse_2(), QStringLiteral("0.285"));
+    for (int i = 0; i < 5; ++i) {
+        const QString stored = store->property(kLongValues[i].setting).toString();
+        QVERIFY2(NumberText::toFloat(stored) == values[i], kLongValues[i].setting);
+        QCOMPARE(m_page->text(QString::fromLatin1(kLongValues[i].field)), stored);
+    }
+    // Longer than the fields take from the keyboard.
+    QVERIFY(store->traverse_2().size() > 4 && store->gauge_2().size() > 4);
+    QVERIFY(store->ymax_range_1().size() > 10 && store->xmin_range_1().size() > 10);
+    QCOMPARE(numberFieldFrames(framesOf(sent)), QList<QByteArray>{});
+
+    QSignalSpy completed(m_ui->controller(), &MainWindow::flashWriteCompleted);
+    m_ui->controller()->on_write_flash_pushButton_clicked();
+    QVERIFY(completed.wait(kConnectTimeoutMs));
+    for (int i = 0; i < 5; ++i)
+        QVERIFY2(slotValue(m_device->permanentConfigBlock(), kLongValues[i].slot) == values[i],
+                 kLongValues[i].setting);
+    QCOMPARE(numberFieldFrames(framesOf(sent)), QList<QByteArray>{});
+    QCOMPARE(store->traverse_2(), QStringLiteral("0.285"));
+}
+
+// A configuration file's texts stay as written, whatever their length; the upload carries their
+// exact numbers, no field sends its own command, and the file's decimals apply at once.
+void TestChannelPagesSim::longValuesFromAFileAreKeptWhole()
+{
+    const QString texts[] = {QStringLiteral("12345.67891"), QStringLiteral("-0.00012345678"),
+                             QStringLiteral("0.000123456789"), QStringLiteral("2.0512345"), QStringLiteral("0.285")};
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.ini"));
+    {
+        SettingsManager file(path);
+        file.setAin_enable_1(true);
+        file.setAin_enable_2(true);
+        file.setAin_type_1(1);
+        file.setAin_type_2(2);
+        file.setBridge_type_2(1);
+        file.setStrain_type_2(2);
+        file.setSignificant_digit(6);
+        file.setFreq_sel(m_ui->settings()->freq_sel());
+        for (int i = 0; i < 5; ++i)
+            file.setProperty(kLongValues[i].setting, texts[i]);
+        file.saveToFile(path);
+    }
+    QVERIFY(connectDevice());
+    settleAndClearTranscript();
+    QCOMPARE(int(m_ui->controller()->significantDigits()), 4);
+    SettingsManager* store = m_ui->settings();
+    QSignalSpy sent(m_ui->controller(), &MainWindow::serial_write_buffer);
+
+    m_ui->controller()->loadConfigurationFromFile_newGUI(path);
+    QCOMPARE(int(m_ui->controller()->significantDigits()), 6);
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(store->property(kLongValues[i].setting).toString(), texts[i]);
+        QCOMPARE(m_page->text(QString::fromLatin1(kLongValues[i].field)), texts[i]);
+    }
+    QCOMPARE(numberFieldFrames(framesOf(sent)), QList<QByteArray>{});
+    for (int i = 0; i < 5; ++i) {
+        const float expected = NumberText::toFloat(texts[i]);
+        QTRY_VERIFY2_WITH_TIMEOUT(slotValue(m_device->configBlock(), kLongValues[i].slot) == expected,
+                                  kLongValues[i].setting, kDeviceTimeoutMs);
+    }
+    QCOMPARE(numberFieldFrames(received()), QList<QByteArray>{});
 }
 
 QTEST_MAIN(TestChannelPagesSim)

@@ -175,6 +175,63 @@ private slots:
         QCOMPARE(order, (QStringList{"xmin_range_2", "an_in1_name", "ain_range_1"}));
     }
 
+    void downloadedDecimalsStayWithinOneToSeven_data()
+    {
+        QTest::addColumn<quint32>("slot");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("0") << 0u << 1;
+        QTest::newRow("1") << 1u << 1;
+        QTest::newRow("3") << 3u << 3;
+        QTest::newRow("7") << 7u << 7;
+        QTest::newRow("8") << 8u << 7;
+        QTest::newRow("negative") << 0xFFFFFFFFu << 1;
+    }
+
+    void downloadedDecimalsStayWithinOneToSeven()
+    {
+        QFETCH(quint32, slot);
+        QFETCH(int, stored);
+        ConfigurationBlock block;
+        block.setInteger(ConfigurationBlock::kSignificantDigitSlot, slot);
+        if (int(slot) != stored)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("decimals from the device out of range")));
+        ConfigurationMapping::applyToSettings(block, *m_store);
+        QCOMPARE(m_store->significant_digit(), stored);
+    }
+
+    // A downloaded number is stored as a text that reads back as the very same number, as
+    // short as that allows.
+    void downloadedNumbersReadBackExactly_data()
+    {
+        QTest::addColumn<float>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("seven digits") << 1234567.0f << QStringLiteral("1234567");
+        QTest::newRow("poisson") << 0.285f << QStringLiteral("0.285");
+        QTest::newRow("short") << 2.05f << QStringLiteral("2.05");
+        QTest::newRow("eight digits") << -1.2345678e-05f << QStringLiteral("-1.2345678e-05");
+        QTest::newRow("pi") << 3.14159274f << QStringLiteral("3.1415927");
+        QTest::newRow("large") << 1.0e9f << QStringLiteral("1e+09");
+        QTest::newRow("zero") << 0.0f << QStringLiteral("0");
+    }
+
+    void downloadedNumbersReadBackExactly()
+    {
+        QFETCH(float, value);
+        QFETCH(QString, text);
+        ConfigurationBlock block;
+        block.setFloating(ConfigurationBlock::kGaugeSlot, value);
+        block.setFloating(ConfigurationBlock::kResistorSlot + 1, value);
+        ConfigurationMapping::applyToSettings(block, *m_store);
+        QCOMPARE(m_store->gauge_1(), text);
+        QCOMPARE(m_store->resistor_2(), text);
+
+        ConfigurationBlock sent;
+        ConfigurationMapping::fillFromSettings(sent, *m_store, {});
+        // Bit for bit, not within a tolerance.
+        QVERIFY(sent.floating(ConfigurationBlock::kGaugeSlot) == value);
+        QVERIFY(sent.floating(ConfigurationBlock::kResistorSlot + 1) == value);
+    }
+
     void fillFromSettingsKeepsDeviceSlots()
     {
         ConfigurationBlock block;
