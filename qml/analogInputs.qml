@@ -50,6 +50,13 @@ Rectangle {
         // What the text may hold, without anchors.
         property string form: ".*"
         readonly property int allowedLength: Math.max(limit, text.length)
+        // A text longer than the field shows its beginning while the user is not editing it.
+        function showStart() {
+            if (!activeFocus)
+                cursorPosition = 0
+        }
+        onTextChanged: showStart()
+        onActiveFocusChanged: showStart()
         validator: RegularExpressionValidator {
             regularExpression: new RegExp("^(?=.{0," + entry.allowedLength + "}$)(?:" + entry.form + ")$")
         }
