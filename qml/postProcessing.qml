@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import ThemeModule 1.0
 import Module_viewModelsUtility 1.0
 import Module_customPlot 1.0
@@ -416,15 +415,18 @@ Rectangle {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: saveGraphDialog
         objectName: "saveGraphDialog"
         title: qsTr("Save Graph")
-        fileMode: FileDialog.SaveFile
+        mode: FileChooser.SaveFile
         // Not translated: the plot saves a PDF whatever the filter reads.
         nameFilters: ["PDF (*.pdf)"]
         currentFolder: page.graphFolderUrl()
-        onAccepted: plot.saveGraphAsPdf(selectedFile.toString())
+        onAccepted: {
+            if (plot.saveGraphAsPdf(selectedFile.toString()))
+                page.viewModel.reportGraphSaved(selectedFile.toString())
+        }
     }
 
     // ---- a part of a split recording was chosen ------------------------------------------------
