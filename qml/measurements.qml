@@ -27,6 +27,13 @@ Rectangle {
     property bool allPlotReady: false
     property string cardVersion: viewModel.getCardVersion()
     readonly property int noteLimit: 140
+    readonly property int statisticsRowMinimumWidth: {
+        let boxes = 0
+        for (let n = 1; n <= 4; ++n)
+            if (settings["ain_enable_" + n])
+                ++boxes
+        return boxes * (Math.round(172 * fontFactor) + 6) + Math.round(120 * fontFactor) + 6
+    }
 
     readonly property var plots: [plotCh1, plotCh2, plotCh3, plotCh4, plotAll]
     readonly property var currentPlot: plots[plotTabs.currentIndex]
@@ -704,7 +711,9 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 6
                     clip: true
-                    contentWidth: Math.max(width, statisticsRow.implicitWidth)
+                    // From the boxes' smallest widths rather than the row's implicit width: a
+                    // width that follows the row's own implicit width re-enters its layout.
+                    contentWidth: Math.max(width, page.statisticsRowMinimumWidth)
                     contentHeight: height
                     interactive: contentWidth > width
                     flickableDirection: Flickable.HorizontalFlick

@@ -66,8 +66,11 @@ void collect(QQuickItem* aItem, Area& aArea, QList<Area>& aAreas)
         if (!content)
             return;
         Area inner;
-        inner.bounds = content->mapRectToScene(QRectF(0, 0, aItem->property("contentWidth").toReal(),
-                                                      aItem->property("contentHeight").toReal()));
+        // A content size left unset (-1) is the Flickable's own.
+        const qreal contentWidth = aItem->property("contentWidth").toReal();
+        const qreal contentHeight = aItem->property("contentHeight").toReal();
+        inner.bounds = content->mapRectToScene(QRectF(0, 0, contentWidth > 0 ? contentWidth : aItem->width(),
+                                                      contentHeight > 0 ? contentHeight : aItem->height()));
         const QList<QQuickItem*> children = content->childItems();
         for (QQuickItem* child : children)
             collect(child, inner, aAreas);
@@ -127,15 +130,26 @@ private slots:
     void everyPageFitsTheSmallestWindow();
 
 private:
+    bool startIn(int aLanguage);
     void settle();
     std::unique_ptr<UiHarness> m_ui;
+    int m_language = -1;
 };
 
 void TestLayoutWalk::initTestCase()
 {
     qputenv("KORVEX4_PORT", "/nonexistent/ttyKORVEX-none");
+}
+
+// A window of its own per language, started in that language.
+bool TestLayoutWalk::startIn(int aLanguage)
+{
+    m_ui.reset();
     m_ui = std::make_unique<UiHarness>();
-    QVERIFY(m_ui->start());
+    m_ui->setLanguage(aLanguage);
+    if (!m_ui->start())
+        return false;
+    m_language = aLanguage;
     SettingsManager* store = m_ui->settings();
     // Every channel on, in the widest row shapes, and recording offered: the most to fit.
     for (int n = 1; n <= 4; ++n) {
@@ -148,8 +162,7 @@ void TestLayoutWalk::initTestCase()
     store->setAin_type_3(4);
     store->setRecord_enable(true);
     m_ui->window()->resize(1200, 719);
-    QTRY_COMPARE(m_ui->window()->width(), 1200);
-    QTRY_COMPARE(m_ui->window()->height(), 719);
+    return QTest::qWaitFor([this] { return m_ui->window()->width() == 1200 && m_ui->window()->height() == 719; });
 }
 
 void TestLayoutWalk::cleanupTestCase()
@@ -186,8 +199,8 @@ void TestLayoutWalk::everyPageFitsTheSmallestWindow()
     QFETCH(int, fontSize);
     QFETCH(QString, page);
 
-    if (m_ui->settings()->appLanguage() != language)
-        m_ui->setLanguage(language);
+    if (m_language != language)
+        QVERIFY(startIn(language));
     m_ui->settings()->setUi_fontSizeMultiplier(fontSize);
     QMetaObject::invokeMethod(m_ui->window(), "navigateToPage", Q_ARG(QVariant, page));
     QTRY_COMPARE(m_ui->currentPage(), page);
