@@ -96,7 +96,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: Math.round(page.height * 0.9)
+        // The strip below wraps onto a second line at large fonts; the plot gives way.
+        height: Math.min(Math.round(page.height * 0.9), page.height - controlStrip.height)
 
         CustomPlotItem {
             id: plot
@@ -285,14 +286,20 @@ Rectangle {
         objectName: "controlStrip"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: plotContainer.bottom
-        height: Math.min(Math.round(page.height * 0.1), 65)
+        anchors.bottom: parent.bottom
+        height: Math.max(Math.min(Math.round(page.height * 0.1), 65), stripFlow.height + 8)
+
+        Flow {
+            id: stripFlow
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 10
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
 
         Row {
             id: selectorRow
-            anchors.left: parent.left
-            anchors.leftMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
             spacing: 8
 
             Text {
@@ -374,12 +381,8 @@ Rectangle {
 
         Row {
             id: buttonRow
-            anchors.right: parent.right
-            anchors.rightMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.max(0, Math.min(3 * 100 + 2 * spacing, parent.width - selectorRow.width - 40))
             spacing: 8
-            readonly property real buttonWidth: Math.min(100, (width - 2 * spacing) / 3)
+            readonly property real buttonWidth: 100
 
             ButtonNOX {
                 objectName: "autoScaleButton"
@@ -412,6 +415,7 @@ Rectangle {
                     page.viewModel.dismissLoadMessage()
                 }
             }
+        }
         }
     }
 

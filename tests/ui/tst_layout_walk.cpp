@@ -52,10 +52,16 @@ struct Area
 };
 
 // Leaves of one area; a scroll area starts an area of its own, bounded by its content.
-void collect(QQuickItem* aItem, Area& aArea, QList<Area>& aAreas)
+void collect(QQuickItem* aItem, Area& aArea, QList<Area>& aAreas, QStringList& aFaults)
 {
-    if (!aItem->isVisible() || aItem->opacity() <= 0.01 || aItem->width() <= 0 || aItem->height() <= 0)
+    if (!aItem->isVisible() || aItem->opacity() <= 0.01)
         return;
+    // A control squeezed to nothing cannot be reached either.
+    if (aItem->width() <= 0 || aItem->height() <= 0) {
+        if (aItem->inherits("QQuickControl"))
+            aFaults << QStringLiteral("%1 has no room").arg(describe(aItem));
+        return;
+    }
     if (isLeaf(aItem)) {
         aArea.leaves << aItem;
         return;
@@ -73,26 +79,26 @@ void collect(QQuickItem* aItem, Area& aArea, QList<Area>& aAreas)
                                                       contentHeight > 0 ? contentHeight : aItem->height()));
         const QList<QQuickItem*> children = content->childItems();
         for (QQuickItem* child : children)
-            collect(child, inner, aAreas);
+            collect(child, inner, aAreas, aFaults);
         aAreas << inner;
         return;
     }
     const QList<QQuickItem*> children = aItem->childItems();
     for (QQuickItem* child : children)
-        collect(child, aArea, aAreas);
+        collect(child, aArea, aAreas, aFaults);
 }
 
 QStringList layoutFaults(QQuickItem* aPage, const QRectF& aWindow)
 {
+    QStringList faults;
     QList<Area> areas;
     Area top;
     top.bounds = aWindow;
     const QList<QQuickItem*> children = aPage->childItems();
     for (QQuickItem* child : children)
-        collect(child, top, areas);
+        collect(child, top, areas, faults);
     areas.prepend(top);
 
-    QStringList faults;
     for (const Area& area : areas) {
         const QRectF bounds = area.bounds.adjusted(-0.5, -0.5, 0.5, 0.5);
         for (int i = 0; i < area.leaves.size(); ++i) {
