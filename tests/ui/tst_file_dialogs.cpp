@@ -37,6 +37,7 @@ private slots:
     void openDialogRefusesAMissingFile_data();
     void openDialogRefusesAMissingFile();
     void saveDialogTakesAFullPath();
+    void dialogTextsFollowTheLanguage();
     void configurationFilesAreNamedWhenSavedAndLoaded();
     void suffixOfFilter_data();
     void suffixOfFilter();
@@ -276,6 +277,19 @@ void TestFileDialogs::configurationFilesAreNamedWhenSavedAndLoaded()
     QCOMPARE(notices.last().at(0).toString(),
              QStringLiteral("Configuration loaded from %1")
                  .arg(QDir::toNativeSeparators(folder + QStringLiteral("/B150.ini"))));
+}
+
+void TestFileDialogs::dialogTextsFollowTheLanguage()
+{
+    m_ui->setLanguage(1);
+    FileChooser* files = chooser(QString(), QStringLiteral("saveConfigDialog"));
+    QVERIFY(files);
+    QFileDialog* widget = openDialog(files);
+    QVERIFY(widget);
+    QCOMPARE(withoutMnemonic(widget->labelText(QFileDialog::Accept)), QStringLiteral("Kaydet"));
+    QCOMPARE(withoutMnemonic(widget->labelText(QFileDialog::Reject)), QStringLiteral("İptal"));
+    widget->reject();
+    m_ui->setLanguage(0);
 }
 
 void TestFileDialogs::suffixOfFilter_data()
