@@ -235,6 +235,18 @@ CustomPlotItem::CustomPlotItem(QQuickItem *parent)
             [this](const QCPRange &range) { onTimeRangeChanged(range.lower, range.upper); });
     connect(d->chart->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
             [this](const QCPRange &) { requestRepaint(); });
+    // The application hears of every language switch: the time axis title follows it.
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool CustomPlotItem::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::LanguageChange && d->chart) {
+        d->chart->xAxis->setLabel(tr("Time"));
+        requestRepaint();
+    }
+    return QQuickItem::eventFilter(watched, event);
 }
 
 CustomPlotItem::~CustomPlotItem()

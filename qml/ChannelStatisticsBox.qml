@@ -18,6 +18,8 @@ Rectangle {
     property int filterCurrentIndex: 0
     property var filterNames: []
     property bool isFilterComboBoxEnabled: true
+    // The values are the last ones received, not live: they are drawn greyed.
+    property bool stale: false
 
     signal relayCurrentIndexChanged(int newCurrentIndex)
 
@@ -102,7 +104,8 @@ Rectangle {
                         : modelData.field === "max" ? box.textMaxField
                         : modelData.field === "mean" ? box.textMeanField
                         : box.textMinField
-                    color: Theme.inputText
+                    color: box.stale ? Theme.textColorDisabled : Theme.inputText
+                    font.italic: box.stale
                     font.pixelSize: Math.round(13 * box.fontFactor)
                     leftPadding: 6
                     topPadding: 0

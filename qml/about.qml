@@ -69,7 +69,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         width: parent.width * 0.96
-        contentHeight: aboutText.paintedHeight + 20
+        contentHeight: aboutText.height + 20
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}

@@ -215,7 +215,8 @@ Rectangle {
                     }
                     Text {
                         objectName: "fontSizeValue"
-                        text: Math.round(fontSizeSlider.value) + "%"
+                        // The size in force, which a configuration file may have set beyond the slider's end.
+                        text: Math.round(page.settings.ui_fontSizeMultiplier) + "%"
                         color: Theme.textColor
                         font.pixelSize: page.labelSize
                     }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import ThemeModule 1.0
 import Module_viewModelsUtility 1.0
@@ -509,15 +508,15 @@ Rectangle {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: calibrationFileDialog
         objectName: "calibrationFileDialog"
         title: qsTr("Select calibration file")
-        fileMode: FileDialog.OpenFile
+        mode: FileChooser.OpenFile
         currentFolder: page.viewModel.calibrationFolderUrl()
         nameFilters: [qsTr("Calibration file (*.txt)"), qsTr("All files (*)")]
         onAccepted: {
-            const file = selectedFile
+            const file = selectedFile.toString()
             page.confirm(qsTr("UPLOAD CALIBRATION"),
                          qsTr("The calibration in the file will be loaded to the\ndevice temporarily (RAM only). Continue?"),
                          function() { page.viewModel.requestCalibrationUpload(file) })

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import ThemeModule 1.0
 import Module_viewModelsUtility 1.0
 
@@ -171,6 +170,11 @@ ApplicationWindow {
         }
         function onRequestToShowPostProcessingScreen() {
             rootQmlWindow.navigateToPage("postProcessing.qml")
+        }
+        function onShowNotice(aMessage) {
+            noticeText.text = aMessage
+            noticeBar.visible = true
+            noticeTimer.restart()
         }
         function onShowWarningMessage(aTitle, aMessage) {
             warningDialog.title = aTitle
@@ -465,6 +469,41 @@ ApplicationWindow {
         }
     }
 
+    // ---- short notices: what was loaded or written, and where ---------------------------------
+    Rectangle {
+        id: noticeBar
+        objectName: "noticeBar"
+        anchors.bottom: parent.bottom
+        anchors.horizontalCenter: stackView.horizontalCenter
+        anchors.bottomMargin: 12
+        z: 20
+        visible: false
+        width: Math.min(noticeText.implicitWidth + 32, stackView.width - 40)
+        height: noticeText.implicitHeight + 16
+        radius: 4
+        color: Theme.panelBackground
+        border.color: Theme.inputBorder
+        Text {
+            id: noticeText
+            objectName: "noticeText"
+            anchors.centerIn: parent
+            width: parent.width - 32
+            color: Theme.textColor
+            font.pixelSize: rootQmlWindow.font.pixelSize
+            wrapMode: Text.WrapAnywhere
+            horizontalAlignment: Text.AlignHCenter
+        }
+        MouseArea {
+            anchors.fill: parent
+            onClicked: noticeBar.visible = false
+        }
+        Timer {
+            id: noticeTimer
+            interval: 8000
+            onTriggered: noticeBar.visible = false
+        }
+    }
+
     // ---- pages ------------------------------------------------------------------------------
 
     StackView {
@@ -562,6 +601,18 @@ ApplicationWindow {
         objectName: "disconnectDialog"
         title: qsTr("Disconnect from device")
 
+        Text {
+            objectName: "disconnectRecordingText"
+            anchors.top: parent.top
+            width: parent.width
+            visible: rootQmlWindow.viewModel.isRecordingInProgress
+            text: qsTr("A recording is running and will be closed.")
+            color: Theme.warningText
+            font.pixelSize: rootQmlWindow.font.pixelSize
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+
         Row {
             anchors.centerIn: parent
             spacing: 16
@@ -584,34 +635,34 @@ ApplicationWindow {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: saveConfigDialog
         objectName: "saveConfigDialog"
         title: qsTr("Save Configuration")
-        fileMode: FileDialog.SaveFile
+        mode: FileChooser.SaveFile
         currentFolder: rootQmlWindow.viewModel.getConfigurationFolderPath()
         nameFilters: [qsTr("INI files (*.ini)")]
-        onAccepted: rootQmlWindow.viewModel.saveConfiguration(selectedFile)
+        onAccepted: rootQmlWindow.viewModel.saveConfiguration(selectedFile.toString())
     }
 
-    FileDialog {
+    FileChooser {
         id: loadConfigDialog
         objectName: "loadConfigDialog"
         title: qsTr("Load Configuration")
-        fileMode: FileDialog.OpenFile
+        mode: FileChooser.OpenFile
         currentFolder: rootQmlWindow.viewModel.getConfigurationFolderPath()
         nameFilters: [qsTr("INI files (*.ini)")]
-        onAccepted: rootQmlWindow.viewModel.loadConfiguration(selectedFile)
+        onAccepted: rootQmlWindow.viewModel.loadConfiguration(selectedFile.toString())
     }
 
-    FileDialog {
+    FileChooser {
         id: openCsvDialog
         objectName: "openCsvDialog"
         title: qsTr("Open CSV File")
-        fileMode: FileDialog.OpenFile
+        mode: FileChooser.OpenFile
         currentFolder: rootQmlWindow.viewModel.getDataFolderPath()
         nameFilters: [qsTr("CSV files (*.csv)")]
-        onAccepted: rootQmlWindow.viewModel.openCSVFile(selectedFile)
+        onAccepted: rootQmlWindow.viewModel.openCSVFile(selectedFile.toString())
     }
 
     Dialog {

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import ThemeModule 1.0
 import Module_viewModelsUtility 1.0
@@ -28,6 +27,13 @@ Rectangle {
     property bool allPlotReady: false
     property string cardVersion: viewModel.getCardVersion()
     readonly property int noteLimit: 140
+    readonly property int statisticsRowMinimumWidth: {
+        let boxes = 0
+        for (let n = 1; n <= 4; ++n)
+            if (settings["ain_enable_" + n])
+                ++boxes
+        return boxes * (Math.round(172 * fontFactor) + 6) + Math.round(120 * fontFactor) + 6
+    }
 
     readonly property var plots: [plotCh1, plotCh2, plotCh3, plotCh4, plotAll]
     readonly property var currentPlot: plots[plotTabs.currentIndex]
@@ -87,7 +93,9 @@ Rectangle {
                 page.plots[i].set_shouldRefreshPlot(aNewStatus)
         }
         function onSaveGraphOfCurrentPlot(aFileName, aSelectedNameFilter) {
-            if (!page.currentPlot.saveGraphToFile(aFileName, aSelectedNameFilter))
+            if (page.currentPlot.saveGraphToFile(aFileName, aSelectedNameFilter))
+                page.viewModel.reportGraphSaved(aFileName)
+            else
                 page.viewModel.reportPictureNotSaved(aFileName)
         }
         // A moving plot zooms only vertically.
@@ -161,7 +169,8 @@ Rectangle {
             anchors.top: parent.top
             // Large fonts make the statistics strip taller: the plots give way so it stays whole.
             height: Math.min(Math.round(parent.height * 0.6),
-                             parent.height - statisticsStrip.height - statisticsStrip.anchors.topMargin)
+                             parent.height - statisticsStrip.height - statisticsStrip.anchors.topMargin
+                             - recordingBar.height)
 
             Rectangle {
                 id: plotArea
@@ -500,6 +509,15 @@ Rectangle {
                         page.viewModel.requestToStopSavingToFile()
                     }
                 }
+                Text {
+                    objectName: "recordingOffHint"
+                    width: parent.width
+                    visible: !page.settings.record_enable
+                    text: qsTr("Recording is off. Enable it on the Recording page.")
+                    color: Theme.textColorHint
+                    wrapMode: Text.WordWrap
+                    font.pixelSize: Math.round(12 * page.fontFactor)
+                }
                 ButtonNOX {
                     id: playPauseButton
                     objectName: "playPauseButton"
@@ -571,13 +589,79 @@ Rectangle {
             }
         }
 
+        // ---- what the recording does: its file, time and size, where it went, its gaps --------
+        Column {
+            id: recordingBar
+            objectName: "recordingBar"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: upperArea.bottom
+            anchors.topMargin: height > 0 ? 4 : 0
+            spacing: 2
+
+            Text {
+                id: recordingProgress
+                objectName: "recordingProgressText"
+                width: parent.width
+                visible: text !== ""
+                color: Theme.textColor
+                elide: Text.ElideMiddle
+                font.pixelSize: Math.round(12 * page.fontFactor)
+                text: ""
+                function refresh() { text = page.viewModel.recordingProgressText() }
+                Timer {
+                    interval: 1000
+                    repeat: true
+                    triggeredOnStart: true
+                    running: page.viewModel.isRecordingInProgress
+                    onTriggered: recordingProgress.refresh()
+                    onRunningChanged: recordingProgress.refresh()
+                }
+            }
+            Text {
+                objectName: "recordingSavedText"
+                width: parent.width
+                visible: text !== "" && !page.viewModel.isRecordingInProgress
+                text: page.viewModel.recordingSavedText
+                color: Theme.textColor
+                elide: Text.ElideMiddle
+                font.pixelSize: Math.round(12 * page.fontFactor)
+            }
+            Row {
+                objectName: "recordingGapsRow"
+                width: parent.width
+                spacing: 8
+                visible: page.viewModel.recordingGaps.length > 0
+                Text {
+                    objectName: "recordingGapsText"
+                    width: parent.width - dismissGapsButton.width - parent.spacing
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Gaps in this recording (%1): %2").arg(page.viewModel.recordingGapsFile)
+                                                                  .arg(page.viewModel.recordingGaps.join(", "))
+                    color: Theme.warningText
+                    wrapMode: Text.WrapAnywhere
+                    maximumLineCount: 3
+                    elide: Text.ElideLeft
+                    font.pixelSize: Math.round(12 * page.fontFactor)
+                }
+                ButtonNOX {
+                    id: dismissGapsButton
+                    objectName: "dismissGapsButton"
+                    width: Math.round(90 * page.fontFactor)
+                    height: Math.round(26 * page.fontFactor)
+                    text: qsTr("Dismiss")
+                    onClicked: page.viewModel.dismissRecordingGaps()
+                }
+            }
+        }
+
         // ---- statistics strip and information box ---------------------------------------
         Item {
             id: statisticsStrip
             objectName: "statisticsStrip"
             anchors.left: parent.left
             anchors.right: parent.right
-            anchors.top: upperArea.bottom
+            anchors.top: recordingBar.bottom
             anchors.topMargin: 4
             height: Math.round(270 * page.fontFactor)
 
@@ -627,7 +711,9 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: 6
                     clip: true
-                    contentWidth: Math.max(width, statisticsRow.implicitWidth)
+                    // From the boxes' smallest widths rather than the row's implicit width: a
+                    // width that follows the row's own implicit width re-enters its layout.
+                    contentWidth: Math.max(width, page.statisticsRowMinimumWidth)
                     contentHeight: height
                     interactive: contentWidth > width
                     flickableDirection: Flickable.HorizontalFlick
@@ -665,6 +751,7 @@ Rectangle {
                                 filterNames: filterNameItems
                                 filterCurrentIndex: page.settings["digital_filter_" + channel]
                                 isFilterComboBoxEnabled: page.settings.freq_sel !== 6
+                                stale: page.viewModel.linkState >= 2
                                 onRelayCurrentIndexChanged: (newIndex) => {
                                     page.settings["digital_filter_" + channel] = newIndex
                                     page.viewModel.notifyDeviceAboutFilterComboBoxCurrentIndexChange(channel, newIndex)
@@ -732,7 +819,8 @@ Rectangle {
                     }
                     InfoRow {
                         label: qsTr("Sample rate:")
-                        value: page.viewModel.frequency + " sps"
+                        // The idle rate of a link that is gone is no rate of the device.
+                        value: page.viewModel.isDeviceConnected ? page.viewModel.frequency + " sps" : "-"
                         valueName: "sampleRateText"
                     }
                     InfoRow {
@@ -807,15 +895,15 @@ Rectangle {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: saveDialog
         objectName: "saveGraphDialog"
         title: qsTr("Save File")
-        fileMode: FileDialog.SaveFile
-        acceptLabel: qsTr("Save")
+        currentFolder: page.viewModel.getGraphFolderPath()
+        mode: FileChooser.SaveFile
         // Not translated: the view model and the plot pick the format by these exact texts.
         nameFilters: ["JPEG (*.jpg)", "Bitmap (*.bmp)", "PNG (*.png)", "PDF (*.pdf)"]
-        onAccepted: page.viewModel.processFileName(selectedFile.toString(), nameFilters[selectedNameFilter.index])
+        onAccepted: page.viewModel.processFileName(selectedFile.toString(), selectedNameFilter)
     }
 
     // ---- not connected --------------------------------------------------------------------
@@ -836,6 +924,7 @@ Rectangle {
             id: linkStateBannerText
             anchors.centerIn: parent
             text: page.viewModel.linkStateText
+            horizontalAlignment: Text.AlignHCenter
             color: "black"
             font.pixelSize: 16 * page.fontFactor
             font.bold: true

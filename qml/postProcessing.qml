@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import ThemeModule 1.0
 import Module_viewModelsUtility 1.0
 import Module_customPlot 1.0
@@ -97,7 +96,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
-        height: Math.round(page.height * 0.9)
+        // The strip below wraps onto a second line at large fonts; the plot gives way.
+        height: Math.min(Math.round(page.height * 0.9), page.height - controlStrip.height)
 
         CustomPlotItem {
             id: plot
@@ -286,14 +286,20 @@ Rectangle {
         objectName: "controlStrip"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: plotContainer.bottom
-        height: Math.min(Math.round(page.height * 0.1), 65)
+        anchors.bottom: parent.bottom
+        height: Math.max(Math.min(Math.round(page.height * 0.1), 65), stripFlow.height + 8)
+
+        Flow {
+            id: stripFlow
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 10
+            anchors.rightMargin: 10
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 8
 
         Row {
             id: selectorRow
-            anchors.left: parent.left
-            anchors.leftMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
             spacing: 8
 
             Text {
@@ -375,12 +381,8 @@ Rectangle {
 
         Row {
             id: buttonRow
-            anchors.right: parent.right
-            anchors.rightMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
-            width: Math.max(0, Math.min(3 * 100 + 2 * spacing, parent.width - selectorRow.width - 40))
             spacing: 8
-            readonly property real buttonWidth: Math.min(100, (width - 2 * spacing) / 3)
+            readonly property real buttonWidth: 100
 
             ButtonNOX {
                 objectName: "autoScaleButton"
@@ -414,17 +416,21 @@ Rectangle {
                 }
             }
         }
+        }
     }
 
-    FileDialog {
+    FileChooser {
         id: saveGraphDialog
         objectName: "saveGraphDialog"
         title: qsTr("Save Graph")
-        fileMode: FileDialog.SaveFile
+        mode: FileChooser.SaveFile
         // Not translated: the plot saves a PDF whatever the filter reads.
         nameFilters: ["PDF (*.pdf)"]
         currentFolder: page.graphFolderUrl()
-        onAccepted: plot.saveGraphAsPdf(selectedFile.toString())
+        onAccepted: {
+            if (plot.saveGraphAsPdf(selectedFile.toString()))
+                page.viewModel.reportGraphSaved(selectedFile.toString())
+        }
     }
 
     // ---- a part of a split recording was chosen ------------------------------------------------

@@ -31,8 +31,9 @@ Rectangle {
         anchors.left: enableRecordingBox.left
         anchors.top: enableRecordingBox.bottom
         anchors.topMargin: 50
-        width: 280
-        height: 110
+        // At large fonts the frame grows with what it holds.
+        width: Math.max(280, channelRow.width + 16)
+        height: Math.max(110, temperatureNote.y + temperatureNote.height + 10)
         radius: 4
         color: "transparent"
         border.width: 1
@@ -99,6 +100,18 @@ Rectangle {
             text: qsTr("Internal Temperature")
             checked: page.settings.save_temperature_enable
             onCheckedChanged: page.settings.save_temperature_enable = checked
+        }
+        Text {
+            id: temperatureNote
+            objectName: "temperatureNote"
+            x: 8
+            anchors.top: temperatureBox.bottom
+            anchors.topMargin: 4
+            width: parent.width - 16
+            text: qsTr("Recordings have no temperature column: the internal temperature is not written to the file.")
+            color: Theme.textColorHint
+            wrapMode: Text.WordWrap
+            font.pixelSize: Math.round(11 * Theme.fontSizeMultiplier)
         }
     }
 }

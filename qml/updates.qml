@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Basic
-import QtQuick.Dialogs
 import ThemeModule 1.0
 import Module_viewModelsUtility 1.0
 
@@ -143,14 +142,14 @@ Rectangle {
         }
     }
 
-    FileDialog {
+    FileChooser {
         id: firmwareFileDialog
         objectName: "firmwareFileDialog"
         title: qsTr("Choose Firmware Update File")
-        fileMode: FileDialog.OpenFile
+        mode: FileChooser.OpenFile
         currentFolder: page.viewModel.firmwareFolder
         nameFilters: ["BIN (*.bin)"]
-        onAccepted: page.firmwareFileChosen(selectedFile)
+        onAccepted: page.firmwareFileChosen(selectedFile.toString())
     }
 
     Dialog {

@@ -12,6 +12,7 @@ packages=(
     qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-layouts
     qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-dialogs
     qml6-module-qt-labs-folderlistmodel qml6-module-qttest
+    qt6-translations-l10n
     xvfb xauth libgl1-mesa-dri fonts-dejavu-core imagemagick locales dpkg-dev
     clang libclang-rt-14-dev
 )

@@ -89,6 +89,7 @@ CsvRecorder::StartResult CsvRecorder::start(const CsvRecordingSetup& setup, cons
     m_baseName = uniqueBaseName(m_saveTimeText);
     m_partNumber = 0;
     m_cachedSecond = -1;
+    m_rowsWritten = 0;
 
     if (!openPart(m_partNumber)) {
         const QString message = tr("Unable to create the recording file %1.\n%2")
@@ -163,7 +164,9 @@ void CsvRecorder::writeRow(double timeOfMeasurement, double elapsedSeconds, cons
 
     if (m_file.write(line) != line.size()) {
         abortRecording(writeFailedText());
+        return;
     }
+    ++m_rowsWritten;
 }
 
 void CsvRecorder::checkPart()

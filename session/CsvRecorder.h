@@ -38,6 +38,8 @@ public:
     bool isFileOpen() const { return m_file.isOpen(); }
     QString filePath() const { return m_path; }
     quint16 partNumber() const { return m_partNumber; }
+    // Rows of the current or last recording, all parts together.
+    qint64 rowsWritten() const { return m_rowsWritten; }
     QString saveTimeText() const { return m_saveTimeText; }
 
     // Lowers the split size; tests use it to split without writing 51 MB.
@@ -87,6 +89,7 @@ private:
     QString m_path;
     quint16 m_partNumber = 0;
     bool m_recording = false;
+    qint64 m_rowsWritten = 0;
     qint64 m_partSizeLimit = kPartSizeLimit;
 
     // Local date and time of the last whole second written, so that a row needs

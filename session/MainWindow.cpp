@@ -14,6 +14,7 @@
 #include "session/CsvRecordingSetup.h"
 #include "session/ConfigurationBlock.h"
 #include "session/ConfigurationMapping.h"
+#include "session/RecordingReport.h"
 #include "session/SessionTiming.h"
 #include "session/StreamDecoder.h"
 #include "session/StreamParameters.h"
@@ -26,6 +27,9 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QQmlEngine>
 #include <QTimer>
 
@@ -75,6 +79,7 @@ MainWindow::MainWindow(QObject* parent)
 
     m_decoder = new StreamDecoder(this);
     m_recorder = new CsvRecorder(this);
+    m_recordingReport = new RecordingReport(this);
     m_decoder->setRecorder(m_recorder);
 
     m_displayTimer = new QTimer(this);
@@ -152,8 +157,13 @@ void MainWindow::makeConnections()
             &MainWindow::newAnalogInputValuesAvailable);
     connect(m_decoder, &StreamDecoder::referenceDateTimeUpdated, this,
             [this](const QDateTime& when) { m_referenceDateTime = when; });
-    connect(m_recorder, &CsvRecorder::isRecordingInProgressChanged, this,
-            [this] { setIsRecordingInProgress(m_recorder->isRecordingInProgress()); });
+    connect(m_recorder, &CsvRecorder::isRecordingInProgressChanged, this, [this] {
+        if (m_recorder->isRecordingInProgress())
+            m_recordingReport->started(m_recorder->filePath());
+        else
+            m_recordingReport->stopped(m_recorder->rowsWritten());
+        setIsRecordingInProgress(m_recorder->isRecordingInProgress());
+    });
     connect(m_recorder, &CsvRecorder::showWarningMessage, this, &MainWindow::showWarningMessage);
     connect(m_linkWatchdogTimer, &QTimer::timeout, this, &MainWindow::is_connected_timer_timeout);
     connect(m_pauseTimer, &QTimer::timeout, this, &MainWindow::pause_timer_timeout);
@@ -222,6 +232,9 @@ void MainWindow::setFrequency(quint16 hz)
 
 QString MainWindow::referenceDateTimeText() const
 {
+    // The date reads in the language of the window; numbers keep the system's format.
+    if (appLanguage() == 1)
+        return QLocale(QLocale::Turkish, QLocale::Turkey).toString(m_referenceDateTime, QLocale::ShortFormat);
     return m_systemLocale.toString(m_referenceDateTime, QLocale::ShortFormat);
 }
 
@@ -296,7 +309,13 @@ void MainWindow::onRequestToChangeLanguage()
         } else {
             qWarning() << "Failed to load language package!";
         }
+        if (m_qtTranslator.load(QLocale(QLocale::Turkish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&m_qtTranslator);
+        else
+            qWarning() << "Qt's own Turkish texts not found in" << QLibraryInfo::path(QLibraryInfo::TranslationsPath);
     } else if (language == 0) {
+        QCoreApplication::removeTranslator(&m_qtTranslator);
         QCoreApplication::removeTranslator(&m_translator);
         m_translatorInstalled = false;
     }
@@ -682,7 +701,12 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
     // Batches still on their way when the user disconnected belong to no session.
     if (m_userDisconnected)
         return;
+    const QDateTime previousBatch = m_lastBatchTime;
     m_lastBatchTime = QDateTime::currentDateTimeUtc();
+    // However the silence ended, a recording that lost rows to it says so.
+    if (m_recorder->isRecordingInProgress() && previousBatch.isValid()
+        && previousBatch.msecsTo(m_lastBatchTime) >= SessionTiming::current().linkSilentMs)
+        m_recordingReport->addGap(previousBatch.toLocalTime(), m_lastBatchTime.toLocalTime());
     // Packets read before the port was lost are still measurements, but they do not make a
     // closed port a connected device.
     if (!m_isDeviceConnected && !m_portReportedClosed)
@@ -1051,15 +1075,26 @@ void MainWindow::startSaveReadBack()
 
 void MainWindow::saveConfigurationToFile(QString filePath)
 {
-    ConfigurationFile::save(*m_settings, filePath);
+    const QString written = QDir::toNativeSeparators(ConfigurationFile::save(*m_settings, filePath));
+    if (QFileInfo(ConfigurationFile::withIniSuffix(filePath)).isFile())
+        emit showNotice(tr("Configuration saved to %1").arg(written));
+    else
+        emit showWarningMessage(tr("Warning"), tr("The configuration could not be saved to\n%1").arg(written));
 }
 
 void MainWindow::loadConfigurationFromFile_newGUI(QString filePath)
 {
-    if (!ConfigurationFile::load(*m_settings, filePath))
+    if (!ConfigurationFile::load(*m_settings, filePath)) {
+        emit showWarningMessage(tr("Warning"), tr("There is no configuration file\n%1")
+                                                   .arg(QDir::toNativeSeparators(filePath)));
         return;
+    }
     // The file's decimals apply at once, not only once the settings page reports them.
     onSignificantDigitChanged();
+    // A language from the file is applied as the language selector applies it.
+    if ((appLanguage() == 1) != m_translatorInstalled)
+        onRequestToChangeLanguage();
+    emit showNotice(tr("Configuration loaded from %1").arg(QDir::toNativeSeparators(filePath)));
     if (!m_isDeviceConnected)
         return;
     if (m_blockFromThisConnection) {

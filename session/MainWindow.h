@@ -26,6 +26,7 @@ class QTextStream;
 class QTimer;
 class CommandSequencer;
 class CsvRecorder;
+class RecordingReport;
 class StreamDecoder;
 class ConfigurationBlock;
 class PortDiscovery;
@@ -105,6 +106,7 @@ public:
 
     // The open recording (path, part) for callers that report on it.
     const CsvRecorder* recorder() const { return m_recorder; }
+    RecordingReport* recordingReport() const { return m_recordingReport; }
     // Folder that receives the recordings; empty: the program's Data folder.
     void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
     QString recordingFolder() const;
@@ -149,6 +151,8 @@ signals:
     void isPlottingActiveChanged();
     void shouldRefreshPlotChanged();
     void showWarningMessage(QString aTitle, QString aMessage);
+    // A short report of something that went as asked (a file loaded or written).
+    void showNotice(QString aMessage);
     void flashWriteCompleted();
     void calibrationUploadFinished(bool success, QString message);
     void calibrationSaveFinished(bool success, QString message);
@@ -267,6 +271,8 @@ private:
     QString m_guiVersion;
     QString m_executableName;
     QTranslator m_translator;
+    // Qt's own texts (the file dialogs' buttons and messages) in the same language.
+    QTranslator m_qtTranslator;
     QPointer<QQmlEngine> m_qmlEngine;
     bool m_translatorInstalled = false;
 
@@ -276,6 +282,7 @@ private:
     CommandSequencer* m_sequencer = nullptr;
     StreamDecoder* m_decoder = nullptr;     // time base, statistics, samples (holds m_zaman)
     CsvRecorder* m_recorder = nullptr;      // the open recording and its 1 s part check
+    RecordingReport* m_recordingReport = nullptr; // gaps and the saved file, as the user is told
     QString m_recordingFolder;
 
     QLocale m_cLocale;

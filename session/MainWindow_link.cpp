@@ -4,6 +4,7 @@
 #include "session/CommandSequencer.h"
 #include "session/CsvRecorder.h"
 #include "session/PortOpenFailure.h"
+#include "session/RecordingReport.h"
 #include "session/SessionTiming.h"
 #include "session/StreamDecoder.h"
 
@@ -108,13 +109,10 @@ void MainWindow::onLinkDataReturned()
 
     const QDateTime now = QDateTime::currentDateTime();
     qInfo() << "GUI: data flows again - stream lost at" << clockText(lostAt) << "back at" << clockText(now);
-    QString text = tr("The connection to the device was lost at %1 and came back at %2.")
-                       .arg(clockText(lostAt), clockText(now));
-    if (m_recorder->isRecordingInProgress())
-        text += QLatin1Char('\n')
-            + tr("The recording goes on in the same file; the rows of that time are missing:\n%1")
-                  .arg(QDir::toNativeSeparators(m_recorder->filePath()));
-    emit showWarningMessage(tr("Warning"), text);
+    // A running recording lists the gap on the measurements page instead.
+    if (!m_recorder->isRecordingInProgress())
+        emit showWarningMessage(tr("Warning"), tr("The connection to the device was lost at %1 and came back at %2.")
+                                                   .arg(clockText(lostAt), clockText(now)));
     updateLinkState();
 }
 
@@ -138,6 +136,9 @@ void MainWindow::endSessionAfterLinkLoss()
 {
     const bool wasRecording = m_recorder->isRecordingInProgress();
     const QString path = QDir::toNativeSeparators(m_recorder->filePath());
+    if (wasRecording && m_lastBatchTime.isValid()
+        && m_lastBatchTime.msecsTo(QDateTime::currentDateTimeUtc()) >= SessionTiming::current().linkSilentMs)
+        m_recordingReport->addGap(m_lastBatchTime.toLocalTime(), QDateTime());
     endMeasurement();
     m_linkInterruptedAt = QDateTime();
     m_portLostInInterruption = false;
@@ -172,7 +173,8 @@ QString MainWindow::linkStateText() const
     case LinkSilent:
         return tr("No data from the device for %1 s").arg(m_linkSilenceSeconds);
     case LinkReconnecting:
-        return tr("Connection lost - reconnecting...");
+        return tr("Connection lost for %1 s - reconnecting...\nCheck the cable and the device's power.")
+            .arg(m_linkSilenceSeconds);
     default:
         return QString();
     }

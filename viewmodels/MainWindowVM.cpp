@@ -31,6 +31,8 @@ MainWindowVM::MainWindowVM(MainWindow* aMainWindow)
     connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &MainWindowVM::onControllerConnectionChanged);
     connect(aMainWindow, &MainWindow::toggleWidgetInteraction, this, &MainWindowVM::toggleWidgetInteraction);
     connect(aMainWindow, &MainWindow::showWarningMessage, this, &MainWindowVM::showWarningMessage);
+    connect(aMainWindow, &MainWindow::showNotice, this, &MainWindowVM::showNotice);
+    connect(aMainWindow, &MainWindow::isRecordingInProgressChanged, this, &MainWindowVM::isRecordingInProgressChanged);
     connect(aMainWindow, &MainWindow::configurationProcessingCompleted, this,
             &MainWindowVM::configurationProcessingCompleted);
     qInfo() << "CTOR --> MainWindowVM, COMPLETED";
@@ -49,6 +51,11 @@ int MainWindowVM::linkState() const
 QString MainWindowVM::linkStateText() const
 {
     return mainWindow()->linkStateText();
+}
+
+bool MainWindowVM::isRecordingInProgress() const
+{
+    return mainWindow()->isRecordingInProgress();
 }
 
 bool MainWindowVM::isDeviceConnected() const

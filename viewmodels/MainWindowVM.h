@@ -14,6 +14,7 @@ class MainWindowVM : public ViewModelBase
     Q_PROPERTY(int linkState READ linkState NOTIFY linkStateChanged)
     Q_PROPERTY(QString linkStateText READ linkStateText NOTIFY linkStateChanged)
     Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected WRITE setIsDeviceConnected NOTIFY isDeviceConnectedChanged)
+    Q_PROPERTY(bool isRecordingInProgress READ isRecordingInProgress NOTIFY isRecordingInProgressChanged)
 
 public:
     explicit MainWindowVM(MainWindow* aMainWindow);
@@ -43,14 +44,18 @@ public:
     bool isMeasurementBackendStarted() const { return m_isMeasurementBackendActive; }
     bool isCalibrationBackendStarted() const { return m_isCalibrationBackendActive; }
 
+    bool isRecordingInProgress() const;
+
 signals:
     void isDeviceConnectedChanged();
+    void isRecordingInProgressChanged();
     void linkStateChanged();
     void toggleWidgetInteraction(bool aShouldEnable, QString aDisplayMessage);
     void requestForChannelSelectionDialog(bool load_analog_ch1, bool load_analog_ch2, bool load_analog_ch3,
                                           bool load_analog_ch4, bool load_encoder);
     void requestToShowPostProcessingScreen();
     void showWarningMessage(QString aTitle, QString aMessage);
+    void showNotice(QString aMessage);
     void configurationProcessingCompleted();
     void csvFileReadyToBeProcessed(QString csvFilePath, QString ch1Name, QString ch2Name, QString ch3Name,
                                    QString ch4Name, bool isCh1Selected, bool isCh2Selected, bool isCh3Selected,

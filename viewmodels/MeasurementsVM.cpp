@@ -6,9 +6,12 @@
 #include "platform/DialogPath.h"
 #include "plot/CustomPlotItem.h"
 #include "session/MainWindow.h"
+#include "session/RecordingReport.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
 
 namespace {
 
@@ -57,6 +60,46 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
     connect(aMainWindow, &MainWindow::newStatisticsDataAvailable, this,
             &MeasurementsVM::onNewStatisticsDataAvailable);
     connect(aMainWindow, &MainWindow::languageChanged, this, &MeasurementsVM::filterNamesChanged);
+    connect(aMainWindow->recordingReport(), &RecordingReport::gapsChanged, this,
+            &MeasurementsVM::recordingGapsChanged);
+    connect(aMainWindow->recordingReport(), &RecordingReport::savedTextChanged, this,
+            &MeasurementsVM::recordingSavedTextChanged);
+}
+
+QStringList MeasurementsVM::recordingGaps() const
+{
+    return mainWindow()->recordingReport()->gapTexts();
+}
+
+QString MeasurementsVM::recordingGapsFile() const
+{
+    return mainWindow()->recordingReport()->gapFile();
+}
+
+QString MeasurementsVM::recordingSavedText() const
+{
+    return mainWindow()->recordingReport()->savedText();
+}
+
+void MeasurementsVM::dismissRecordingGaps()
+{
+    mainWindow()->recordingReport()->dismissGaps();
+}
+
+QString MeasurementsVM::recordingProgressText() const
+{
+    const RecordingReport* report = mainWindow()->recordingReport();
+    if (!mainWindow()->isRecordingInProgress() || report->currentFile().isEmpty())
+        return QString();
+    const QFileInfo file(mainWindow()->recordingFilePath());
+    const qint64 seconds = qMax<qint64>(0, report->startedAt().secsTo(QDateTime::currentDateTime()));
+    const QString elapsed = QStringLiteral("%1:%2:%3")
+                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return tr("Recording to %1 in %2 - %3, %4")
+        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()), elapsed,
+             QLocale().formattedDataSize(file.size()));
 }
 
 QStringList MeasurementsVM::filterNames() const

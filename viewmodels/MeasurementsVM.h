@@ -29,6 +29,11 @@ class MeasurementsVM : public ViewModelBase
     Q_PROPERTY(QStringList channelMeans READ channelMeans NOTIFY channelMeansChanged)
     Q_PROPERTY(int frequency READ frequency NOTIFY frequencyChanged)
     Q_PROPERTY(QStringList filterNames READ filterNames NOTIFY filterNamesChanged)
+    // Stretches of a running recording without rows, kept until dismissed, and their file.
+    Q_PROPERTY(QStringList recordingGaps READ recordingGaps NOTIFY recordingGapsChanged)
+    Q_PROPERTY(QString recordingGapsFile READ recordingGapsFile NOTIFY recordingGapsChanged)
+    // "Saved to ..." with the rows of the last recording; empty while one runs.
+    Q_PROPERTY(QString recordingSavedText READ recordingSavedText NOTIFY recordingSavedTextChanged)
 
 public:
     explicit MeasurementsVM(MainWindow* aMainWindow);
@@ -47,6 +52,9 @@ public:
     int frequency() const;
     // Names of the digital filters in the current language, in the order of their codes.
     QStringList filterNames() const;
+    QStringList recordingGaps() const;
+    QString recordingGapsFile() const;
+    QString recordingSavedText() const;
 
     Q_INVOKABLE void set_shouldRefreshPlot(bool aNewStatus);
     Q_INVOKABLE void requestToSaveToFile(QString aNotesText);
@@ -64,6 +72,9 @@ public:
     Q_INVOKABLE QString getCardVersion() const;
     Q_INVOKABLE QString updateTimeLabel() const;
     Q_INVOKABLE double getStopTime() const;
+    // File, folder, running time and size of the recording in progress; empty when none runs.
+    Q_INVOKABLE QString recordingProgressText() const;
+    Q_INVOKABLE void dismissRecordingGaps();
 
     // Feeds every sample straight to a plot in C++: at 1000 samples per second a script
     // handler per sample and plot would cost more than the plots themselves.
@@ -76,6 +87,8 @@ public:
 
 signals:
     void filterNamesChanged();
+    void recordingGapsChanged();
+    void recordingSavedTextChanged();
     void isDeviceConnectedChanged();
     void linkStateChanged();
     void isPlottingActiveChanged();

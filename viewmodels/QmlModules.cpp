@@ -5,6 +5,7 @@
 #include "viewmodels/AppSettingsVM.h"
 #include "viewmodels/BroadcastingVM.h"
 #include "viewmodels/CalibrationVM.h"
+#include "viewmodels/FileChooser.h"
 #include "viewmodels/MainWindowVM.h"
 #include "viewmodels/MeasurementsVM.h"
 #include "viewmodels/PostProcessingVM.h"
@@ -42,6 +43,7 @@ void registerQmlModules()
     registerViewModel<PostProcessingVM>("PostProcessingVM");
     registerViewModel<RecordingVM>("RecordingVM");
     registerViewModel<UpdatesVM>("UpdatesVM");
+    qmlRegisterType<FileChooser>(kViewModelsUri, 1, 0, "FileChooser");
 
     // Module_customPlot 1.0: the plot item registers itself under its class name.
     CustomPlotItem::registerQmlType();

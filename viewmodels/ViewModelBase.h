@@ -15,6 +15,8 @@ class ViewModelBase : public QObject
 public:
     // The store stays owned by the controller.
     Q_INVOKABLE SettingsManager* settingsManager() const;
+    // Tells the user where a saved plot picture went; takes a file URL text or a plain path.
+    Q_INVOKABLE void reportGraphSaved(const QString& aFile) const;
 
 protected:
     explicit ViewModelBase(MainWindow* aMainWindow);

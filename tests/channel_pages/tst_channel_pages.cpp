@@ -262,7 +262,7 @@ void TestChannelPages::clearingAChannelBoxHidesItsRow()
     QTRY_VERIFY(row->isVisible());
 }
 
-// A size stored beyond the slider's end leaves the slider there and the stored size in force.
+// A size stored beyond the slider's end leaves the slider there; the label shows the size in force.
 void TestChannelPages::fontSizeSliderEndsAt120()
 {
     m_ui->settings()->setUi_fontSizeMultiplier(150);
@@ -270,7 +270,7 @@ void TestChannelPages::fontSizeSliderEndsAt120()
     QObject* slider = m_ui->find(QStringLiteral("fontSizeSlider"));
     QVERIFY(slider);
     QCOMPARE(slider->property("value").toDouble(), 120.0);
-    QCOMPARE(m_page->text(QStringLiteral("fontSizeValue")), QStringLiteral("120%"));
+    QCOMPARE(m_page->text(QStringLiteral("fontSizeValue")), QStringLiteral("150%"));
     QCOMPARE(m_ui->settings()->ui_fontSizeMultiplier(), 150);
 }
 

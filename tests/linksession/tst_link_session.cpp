@@ -5,6 +5,7 @@
 #include "link/LinkTiming.h"
 #include "link/serial_port.h"
 #include "session/ConfigurationBlock.h"
+#include "session/RecordingReport.h"
 #include "session/SessionTiming.h"
 
 #include <QDir>
@@ -76,23 +77,29 @@ private slots:
             if (window.isRecordingInProgress())
                 ++recorded;
         });
+        LogCapture log;
         QSignalSpy notices(&window, &MainWindow::showWarningMessage);
+        RecordingReport* report = window.recordingReport();
+        QSignalSpy gapsListed(report, &RecordingReport::gapsChanged);
         QVERIFY(rig.waitForSamples(1000));
 
         rig.sim().unplug(3);
         QTRY_VERIFY_WITH_TIMEOUT(!window.isDeviceConnected(), 5000);
-        QVERIFY(notices.wait(20000));
-        QCOMPARE(notices.size(), 1);
-        const QString notice = notices.first().at(1).toString();
-        QVERIFY2(notice.contains(QStringLiteral("came back")), qPrintable(notice));
-        QVERIFY2(notice.contains(QFileInfo(path).fileName()), qPrintable(notice));
+        // The gap is listed once with its file, lasting, instead of a dialog.
+        QVERIFY(gapsListed.wait(20000));
+        QCOMPARE(report->gapTexts().size(), 1);
+        QCOMPARE(report->gapFile(), QDir::toNativeSeparators(path));
         QVERIFY(window.isRecordingInProgress());
         QCOMPARE(window.recordingFilePath(), path);
         QVERIFY(window.isDeviceConnected());
 
         QVERIFY(rig.waitForSamples(1000));
         window.onStopSavePushButtonClicked();
-        QCOMPARE(notices.size(), 1);
+        QCOMPARE(notices.size(), 0);
+        QCOMPARE(report->gapTexts().size(), 1);
+        QCOMPARE(log.count(QStringLiteral("GUI: recording gap ")), 1);
+        QVERIFY2(report->savedText().startsWith(QStringLiteral("Saved to %1 (").arg(QDir::toNativeSeparators(path))),
+                 qPrintable(report->savedText()));
 
         const QList<LinkSessionRig::Row> rows = LinkSessionRig::readRows(path);
         QCOMPARE(rows.size(), recorded);

@@ -41,6 +41,8 @@ private slots:
     void fontSizeFollowsTheSetting();
     void languageSwitchesLive();
     void selectorSkipsDisabledItems();
+    void recordingPagesSayWhatTheyDo();
+    void configurationFileLanguageTakesEffect();
 
 private:
     std::unique_ptr<UiHarness> m_ui;
@@ -394,6 +396,68 @@ void TestUiWindow::selectorSkipsDisabledItems()
     QCOMPARE(combo->property("currentIndex").toInt(), 0);
     QVERIFY(m_ui->clickItem(delegates[2]));
     QTRY_COMPARE(combo->property("currentIndex").toInt(), 2);
+}
+
+// The hint where the recording buttons would be, the note on the temperature box, the
+// disconnect question while recording, and no sample rate without a device.
+void TestUiWindow::recordingPagesSayWhatTheyDo()
+{
+    SettingsManager* store = m_ui->settings();
+    store->setRecord_enable(false);
+    QMetaObject::invokeMethod(m_ui->window(), "navigateToPage", Q_ARG(QVariant, QStringLiteral("measurements.qml")));
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("measurements.qml"));
+    QQuickItem* hint = m_ui->item(QStringLiteral("recordingOffHint"));
+    QVERIFY(hint);
+    QTRY_VERIFY(hint->isVisible());
+    QCOMPARE(hint->property("text").toString(), QStringLiteral("Recording is off. Enable it on the Recording page."));
+    QVERIFY(!m_ui->item(QStringLiteral("saveToFileButton"))->isVisible());
+    store->setRecord_enable(true);
+    QTRY_VERIFY(!hint->isVisible());
+    QVERIFY(m_ui->item(QStringLiteral("saveToFileButton"))->isVisible());
+    QCOMPARE(m_ui->find(QStringLiteral("sampleRateText"))->property("text").toString(), QStringLiteral("-"));
+
+    QMetaObject::invokeMethod(m_ui->window(), "navigateToPage", Q_ARG(QVariant, QStringLiteral("recordNOX.qml")));
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("recordNOX.qml"));
+    QQuickItem* note = m_ui->item(QStringLiteral("temperatureNote"));
+    QVERIFY(note);
+    QTRY_VERIFY(note->isVisible());
+    QVERIFY(note->property("text").toString().contains(QStringLiteral("no temperature column")));
+
+    QQuickItem* question = m_ui->item(QStringLiteral("disconnectRecordingText"));
+    QVERIFY(question);
+    QVERIFY(!m_ui->window()->property("viewModel").value<QObject*>()->property("isRecordingInProgress").toBool());
+    m_ui->controller()->setIsRecordingInProgress(true);
+    QMetaObject::invokeMethod(m_ui->find(QStringLiteral("disconnectDialog")), "open");
+    QTRY_VERIFY(question->isVisible());
+    QCOMPARE(question->property("text").toString(), QStringLiteral("A recording is running and will be closed."));
+    QMetaObject::invokeMethod(m_ui->find(QStringLiteral("disconnectDialog")), "close");
+    m_ui->controller()->setIsRecordingInProgress(false);
+    QMetaObject::invokeMethod(m_ui->find(QStringLiteral("disconnectDialog")), "open");
+    QTRY_VERIFY(m_ui->find(QStringLiteral("disconnectDialog"))->property("opened").toBool());
+    QVERIFY(!question->isVisible());
+}
+
+// A file that names the other language switches the window at once, like the selector.
+void TestUiWindow::configurationFileLanguageTakesEffect()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("turkish.ini"));
+    SettingsManager* store = m_ui->settings();
+    store->setAppLanguage(1);
+    m_ui->controller()->saveConfigurationToFile(path);
+    store->setAppLanguage(0);
+    m_ui->controller()->onRequestToChangeLanguage();
+    QCOMPARE(m_ui->item(QStringLiteral("menu_measurements.qml_text"))->property("text").toString(),
+             QStringLiteral("Measurements"));
+
+    QSignalSpy notices(m_ui->controller(), &MainWindow::showNotice);
+    m_ui->controller()->loadConfigurationFromFile_newGUI(path);
+    QCOMPARE(store->appLanguage(), 1);
+    QTRY_COMPARE(m_ui->item(QStringLiteral("menu_measurements.qml_text"))->property("text").toString(),
+                 QStringLiteral("Ölçümler"));
+    QCOMPARE(notices.count(), 1);
+    m_ui->setLanguage(0);
 }
 
 QTEST_MAIN(TestUiWindow)

@@ -1,5 +1,6 @@
 // Renders every page of the interface in both themes and both languages to PNG files:
-//   ui_screenshots <output folder>
+//   ui_screenshots <output folder> [font size in %]
+// With a font size the window has the program's smallest size, 1200 by 719.
 // File names: <theme>_<language>_<page>.png, plus the connection and warning dialogs.
 
 #include "ui/UiHarness.h"
@@ -50,6 +51,10 @@ int main(int argc, char* argv[])
     QQuickWindow* window = ui.window();
     window->setVisibility(QWindow::Windowed);
     window->resize(1280, 800);
+    if (argc > 2) {
+        ui.settings()->setUi_fontSizeMultiplier(QString::fromLocal8Bit(argv[2]).toInt());
+        window->resize(1200, 719);
+    }
 
     bool ok = true;
     for (int theme : {0, 1}) {

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// What the user is told about the recordings of a session: the stretches of a running
+// recording for which no rows could be written (kept until the user dismisses them, one log
+// line each) and where the last recording was saved with how many rows.
+class RecordingReport : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RecordingReport(QObject* parent = nullptr);
+
+    // A new recording: the gaps of an earlier one are kept until dismissed, but a new file
+    // starts a new list.
+    void started(const QString& path);
+    // No rows between from and to (local times); to is invalid when the recording ended in it.
+    void addGap(const QDateTime& from, const QDateTime& to);
+    void stopped(qint64 rows);
+    QString currentFile() const { return m_currentFile; }
+    QDateTime startedAt() const { return m_startedAt; }
+    void dismissGaps();
+
+    QStringList gapTexts() const { return m_gapTexts; }
+    QString gapFile() const { return m_gapFile; }
+    QString savedText() const { return m_savedText; }
+
+    // "12:01:07–12:01:15 (8 s)", or "12:01:07–end of recording".
+    static QString gapText(const QDateTime& from, const QDateTime& to);
+
+signals:
+    void gapsChanged();
+    void savedTextChanged();
+
+private:
+    QString m_currentFile;
+    QDateTime m_startedAt;
+    QString m_gapFile;
+    QStringList m_gapTexts;
+    QString m_savedText;
+};
