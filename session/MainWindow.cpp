@@ -389,6 +389,8 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
     m_drainTimer->stop();
     m_loadTimer->stop();
     clearTransferFlags();
+    cancelCalibrationOperations(QStringLiteral("new connection"));
+    m_calibrationModeEntered = false;
 
     // Whatever ran on an earlier connection ends here; its file never takes this one's rows.
     endMeasurement();
@@ -524,6 +526,8 @@ void MainWindow::disconnectFromDevice()
     m_loadTimer->stop();
     m_drainTimer->stop();
     clearTransferFlags();
+    cancelCalibrationOperations(QStringLiteral("disconnect"));
+    m_calibrationModeEntered = false;
 
     m_linkWatchdogTimer->stop();
     m_userDisconnected = true;
@@ -615,6 +619,10 @@ void MainWindow::pause_timer_timeout()
 
 void MainWindow::on_calibration_pushButton_clicked()
 {
+    // The device sends nothing from now on: its silence is no fault.
+    m_calibrationModeEntered = true;
+    m_linkWatchdogTimer->stop();
+    updateLinkState();
     sendCommand(Protocol::back(true));
     m_sequencer->call([this] {
         m_serialPort->setCalibrationMode(true);
@@ -625,6 +633,7 @@ void MainWindow::on_calibration_pushButton_clicked()
 
 void MainWindow::on_back_pushButton_clicked()
 {
+    m_calibrationModeEntered = false;
     sendCommand(Protocol::back(false));
     m_sequencer->call([this] { m_serialPort->setCalibrationMode(false); });
     sendCommand(Protocol::frameMEAS());
@@ -705,7 +714,9 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
         }
     }
 
-    m_linkWatchdogTimer->start();
+    // A batch still under way when the device fell silent on purpose restarts nothing.
+    if (!isSilenceExpected())
+        m_linkWatchdogTimer->start();
 }
 
 void MainWindow::decodeMeasurementBatch(const QByteArray& batch)
@@ -728,12 +739,12 @@ void MainWindow::decodeMeasurementBatch(const QByteArray& batch)
 
 void MainWindow::is_connected_timer_timeout()
 {
-    qWarning() << "GUI: is_connected_timer_timeout - no data for" << m_linkWatchdogTimer->interval() / 1000
-               << "s, recovery in progress";
-    if (m_serialPort->calibrationModeActive()) {
+    if (isSilenceExpected()) {
         m_linkWatchdogTimer->stop();
         return;
     }
+    qWarning() << "GUI: is_connected_timer_timeout - no data for" << m_linkWatchdogTimer->interval() / 1000
+               << "s, recovery in progress";
     // An open port, or a lost one the link is still reopening: the link deals with the silence.
     if (m_serialPort->readerPortOpen() || m_serialPort->recoveryInProgress()) {
         m_linkWatchdogTimer->start();

@@ -33,6 +33,11 @@ MainWindowVM::MainWindowVM(MainWindow* aMainWindow)
     connect(aMainWindow, &MainWindow::showWarningMessage, this, &MainWindowVM::showWarningMessage);
     connect(aMainWindow, &MainWindow::configurationProcessingCompleted, this,
             &MainWindowVM::configurationProcessingCompleted);
+    // The calibration page was shown before its password was accepted: its backend starts now.
+    connect(aMainWindow, &MainWindow::calibrationAccessGranted, this, [this] {
+        if (m_isCalibrationPageShown)
+            toggleCalibrationBackend(true);
+    });
     qInfo() << "CTOR --> MainWindowVM, COMPLETED";
 }
 
@@ -201,11 +206,17 @@ void MainWindowVM::toggleMeasurementBackend(bool isMeasurementPageOn)
 
 void MainWindowVM::toggleCalibrationBackend(bool isCalibrationPageOn)
 {
+    m_isCalibrationPageShown = isCalibrationPageOn;
     if (!controllerReportsConnected())
         return;
     if (isCalibrationPageOn) {
         if (m_isCalibrationBackendActive)
             return;
+        // A locked page changes nothing on the device.
+        if (!mainWindow()->isCalibrationAccessGranted()) {
+            qInfo() << "Calibration backend waits for the page's password";
+            return;
+        }
         qInfo() << "Activating device backend for --> Calibration";
         mainWindow()->on_calibration_pushButton_clicked();
         m_isCalibrationBackendActive = true;
@@ -224,6 +235,9 @@ QString MainWindowVM::getGUIVersion() const
 void MainWindowVM::initiateClosing()
 {
     qInfo() << "Passing close request to mainWindow...";
-    mainWindow()->onExitGUIHandler();
-    mainWindow()->finalizeClosing();
+    MainWindow* controller = mainWindow();
+    controller->closeWhenFirmwareUpdateEnded([controller] {
+        controller->onExitGUIHandler();
+        controller->finalizeClosing();
+    });
 }
