@@ -5,6 +5,7 @@
 
 #include "session/FlashTool.h"
 #include "session/MainWindow.h"
+#include "session/SessionTiming.h"
 #include "ui/UiHarness.h"
 #include "viewmodels/MainWindowVM.h"
 #include "viewmodels/UpdatesVM.h"
@@ -258,7 +259,9 @@ void TestFirmwareUpdate::updateFromThePage()
                                                        QString::fromLatin1(entry.bytes.toHex(' ')))));
     }
 
-    // The window is idle: the drawer offers Connect, and a new connection streams.
+    // The window is idle, also after the link state was looked at again: the drawer offers
+    // Connect, and a new connection streams.
+    QTest::qWait(SessionTiming::current().linkStateMs * 2);
     QCOMPARE(controller->linkState(), int(MainWindow::LinkIdle));
     QCOMPARE(controller->linkStateText(), QString());
     QCOMPARE(m_ui->item(QStringLiteral("connectButton"))->property("text").toString(), QStringLiteral("Connect"));
