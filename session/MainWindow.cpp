@@ -519,14 +519,15 @@ void MainWindow::queueUploadSequence()
     });
 }
 
-void MainWindow::disconnectFromDevice()
+// The session ends on purpose: nothing of an unfinished handshake or transfer may follow, and
+// nothing watches the device's silence any more.
+void MainWindow::endSessionDeliberately(const QString& reason)
 {
-    // Nothing of an unfinished handshake or transfer may follow the close.
     m_sequencer->cancel();
     m_loadTimer->stop();
     m_drainTimer->stop();
     clearTransferFlags();
-    cancelCalibrationOperations(QStringLiteral("disconnect"));
+    cancelCalibrationOperations(reason);
     m_calibrationModeEntered = false;
 
     m_linkWatchdogTimer->stop();
@@ -535,6 +536,11 @@ void MainWindow::disconnectFromDevice()
     m_linkInterruptedAt = QDateTime();
     m_portLostInInterruption = false;
     endMeasurement();
+}
+
+void MainWindow::disconnectFromDevice()
+{
+    endSessionDeliberately(QStringLiteral("disconnect"));
     // A block that has started to go out leaves whole first: the device would take the
     // frames below for the rest of it.
     emit serial_reset_buffer();

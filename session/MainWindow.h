@@ -365,6 +365,7 @@ private:
     void onFlashToolError(QProcess::ProcessError error);
     void failFirmwareUpdate(const QString& result);
     void endSessionForHandOver();
+    void endSessionDeliberately(const QString& reason);
     void showClosingProgress();
 
     QProcess* m_flashProcess = nullptr;

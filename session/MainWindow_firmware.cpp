@@ -77,23 +77,12 @@ void MainWindow::showClosingProgress()
     emit toggleWidgetInteraction(false, text);
 }
 
-// The session ends here on purpose: nothing more is sent to the device, nothing watches its
-// silence, and nothing tries to bring the link back.
+// Besides the end of the session, nothing more may reach the device, not even at exit, and
+// nothing tries to bring the link back.
 void MainWindow::endSessionForHandOver()
 {
-    m_sequencer->cancel();
-    m_loadTimer->stop();
-    m_drainTimer->stop();
-    clearTransferFlags();
-    cancelCalibrationOperations(QStringLiteral("firmware update"));
-    m_calibrationModeEntered = false;
-    m_linkWatchdogTimer->stop();
-    m_userDisconnected = true;
+    endSessionDeliberately(QStringLiteral("firmware update"));
     m_sessionInitialised = false;
-    m_blockFromThisConnection = false;
-    m_linkInterruptedAt = QDateTime();
-    m_portLostInInterruption = false;
-    endMeasurement();
     m_serialPort->setHeartbeatPaused(true);
     updateLinkState();
 }
