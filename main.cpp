@@ -68,8 +68,10 @@ int main(int argc, char* argv[])
     mainWindow.onRequestToChangeLanguage();
 
     QObject::connect(&termination, &TerminationRequest::requested, &mainWindow, [&mainWindow] {
-        mainWindow.onExitGUIHandler();
-        mainWindow.finalizeClosing();
+        mainWindow.closeWhenFirmwareUpdateEnded([&mainWindow] {
+            mainWindow.onExitGUIHandler();
+            mainWindow.finalizeClosing();
+        });
     });
 
     const QUrl rootUrl(QString::fromLatin1(kRootDocument));

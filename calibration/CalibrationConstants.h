@@ -52,6 +52,7 @@ enum class RunKind : quint8 {
 };
 
 // The last calibration operation the status frame reports.
+inline constexpr quint8 kLastOperationTakenIntoRam = 1;
 inline constexpr quint8 kLastOperationSavedToFlash = 4;
 
 } // namespace Calibration

@@ -47,14 +47,28 @@ bool openFile(const std::string &name, File *file, Console &console)
     return bool(*file);
 }
 
-// The image in memory only for the download; failures here print nothing.
-bool downloadImage(const Settings &settings, std::FILE *bootLoader, std::FILE *application, BootLoaderClient &client)
+// The sizes are read before anything is loaded: an image that cannot be right is refused with
+// its reason before the port is touched. Empty: it could not be planned, which prints nothing.
+std::string checkImage(const Settings &settings, std::FILE *bootLoader, std::FILE *application, ImageLayout *layout)
 {
     std::uint64_t bootSize = 0;
     std::uint64_t applicationSize = 0;
     if ((bootLoader && !fileSize(bootLoader, &bootSize)) || !fileSize(application, &applicationSize))
-        return false;
-    const ImageLayout layout = planImage(bootLoader != nullptr, bootSize, applicationSize, settings.programAddress);
+        return {};
+    if (applicationSize == 0)
+        return format("ERROR: The image file %s is empty.\n", settings.applicationFile.c_str());
+    *layout = planImage(bootLoader != nullptr, bootSize, applicationSize, settings.programAddress);
+    if (layout->valid && std::uint64_t(layout->downloadAddress) + layout->size > DeviceFlashSize)
+        return format("ERROR: The image (%llu bytes at 0x%x) does not fit the device's flash (%llu bytes).\n",
+                      static_cast<unsigned long long>(layout->size), unsigned(layout->downloadAddress),
+                      static_cast<unsigned long long>(DeviceFlashSize));
+    return {};
+}
+
+// The image in memory only for the download; failures here print nothing.
+bool downloadImage(const ImageLayout &layout, const Settings &settings, std::FILE *bootLoader, std::FILE *application,
+                   BootLoaderClient &client)
+{
     std::vector<std::uint8_t> image;
     if (!assembleImage(layout, bootLoader, application, &image))
         return false;
@@ -84,6 +98,12 @@ int run(const std::vector<std::string> &arguments, Console &console, const PortO
     if ((settings.hasBootLoader() && !openFile(settings.bootLoaderFile, &bootLoader, console))
         || !openFile(settings.applicationFile, &application, console))
         return ExitFailure;
+    ImageLayout layout;
+    const std::string imageError = checkImage(settings, bootLoader.get(), application.get(), &layout);
+    if (!imageError.empty()) {
+        console.print(imageError);
+        return ExitFailure;
+    }
 
     const std::string path = devicePath(settings.comPort);
     const std::unique_ptr<SerialLink> link = openPort(path, settings.baudRate);
@@ -102,7 +122,7 @@ int run(const std::vector<std::string> &arguments, Console &console, const PortO
     console.print("Erasing Flash:\n");
 
     BootLoaderClient client(*link, console);
-    if (!downloadImage(settings, bootLoader.get(), application.get(), client))
+    if (!downloadImage(layout, settings, bootLoader.get(), application.get(), client))
         return ExitFailure;
 
     // Neither waits for an answer: the device leaves its boot loader at once.

@@ -31,6 +31,10 @@ constexpr std::uint32_t MinDataSize = 4;
 constexpr std::uint32_t MaxDataSize = 252;
 constexpr std::uint32_t DataSizeGranule = 4;
 
+// The device's flash: an image must end inside it. With the default program address the
+// application may take up to DeviceFlashSize - DefaultProgramAddress bytes.
+constexpr std::uint64_t DeviceFlashSize = 0x40000;
+
 // Every serial timeout (read interval, read per byte, read constant, write per byte, write constant).
 constexpr std::uint32_t SerialTimeoutMs = 8000;
 

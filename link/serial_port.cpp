@@ -111,12 +111,11 @@ void serial_port::open_serial()
     m_attemptTotal = 0;
     m_softStage = 0;
 
+    cancelServiceRequests();
     if (m_calibrationMode) {
         log(QStringLiteral("SP CALIBRATION_MODE auto-reset on open"));
         m_calibrationMode = false;
     }
-    m_statusDumpPending = false;
-    m_calibrationModeBeforeStatusDump = false;
 
     callReader(m_reader, [reader = m_reader] { reader->setFrequency(Protocol::kConfigModeEmission); });
 }
@@ -132,13 +131,45 @@ void serial_port::close_serial()
         log(QStringLiteral("SP BUFFER_CLEAR: Clearing %1 bytes from command buffer on close").arg(m_commandQueue.size()));
         m_commandQueue.clear();
     }
+    cancelServiceRequests();
     if (m_calibrationMode) {
         log(QStringLiteral("SP CALIBRATION_MODE auto-reset on close"));
         m_calibrationMode = false;
     }
-    m_statusDumpPending = false;
-    m_calibrationModeBeforeStatusDump = false;
     callReader(m_reader, [reader = m_reader] { reader->closePort(); });
+}
+
+void serial_port::releasePortForHandOver()
+{
+    m_userClose = true;
+    m_pendingPortLost = false;
+    m_heartbeatPaused = true;
+    log(QStringLiteral("SP HANDOVER port released to the boot loader tool (no shutdown frames)"));
+    m_connectEnable = false;
+    if (!m_commandQueue.isEmpty()) {
+        log(QStringLiteral("SP BUFFER_CLEAR: Clearing %1 bytes from command buffer on hand-over").arg(m_commandQueue.size()));
+        m_commandQueue.clear();
+    }
+    cancelServiceRequests();
+    m_calibrationMode = false;
+    m_recoveryState = IDLE;
+    m_recoveryTimer->stop();
+    callReader(m_reader, [reader = m_reader] { reader->closePort(); });
+}
+
+void serial_port::cancelServiceRequests()
+{
+    ++m_serviceGeneration;
+    const bool wasPending = m_serviceRequestPending;
+    m_serviceRequestPending = false;
+    if (m_statusDumpPending)
+        restoreCalibrationModeAfterStatusDump();
+    if (wasPending)
+        log(QStringLiteral("SP SERVICE_REQUEST cancelled"));
+    callReader(m_reader, [reader = m_reader] {
+        reader->setStatusDumpMode(false);
+        reader->setCalibrationDownloadMode(false);
+    });
 }
 
 void serial_port::safeShutdown()
@@ -206,6 +237,9 @@ void serial_port::reset_read_buffer()
 
 void serial_port::setCalibrationMode(bool enabled)
 {
+    // The silence of calibration mode was expected: the watchdog counts from its end.
+    if (m_calibrationMode && !enabled)
+        m_lastDataTime = QDateTime::currentDateTimeUtc();
     m_calibrationMode = enabled;
     // A status query in flight hands back what the calibration page set last.
     if (m_statusDumpPending)
@@ -241,7 +275,11 @@ void serial_port::startStatusDump()
     }
     m_calibrationMode = true;
     log(QStringLiteral("SP STATUS_DUMP scheduled (settle delay before 0x43)"));
-    QTimer::singleShot(LinkTiming::current().settleMs, this, [this] {
+    m_serviceRequestPending = true;
+    QTimer::singleShot(LinkTiming::current().settleMs, this, [this, generation = m_serviceGeneration] {
+        if (generation != m_serviceGeneration)
+            return;
+        m_serviceRequestPending = false;
         callReader(m_reader, [reader = m_reader] { reader->setStatusDumpMode(true); });
         write_serial(Protocol::statusDump());
         log(QStringLiteral("SP STATUS_DUMP 0x43 sent (after settle)"));
@@ -291,7 +329,11 @@ void serial_port::startCalibrationDownload()
 {
     m_calibrationMode = true;
     log(QStringLiteral("SP CALIB_DOWNLOAD scheduled (settle delay before 0x40)"));
-    QTimer::singleShot(LinkTiming::current().settleMs, this, [this] {
+    m_serviceRequestPending = true;
+    QTimer::singleShot(LinkTiming::current().settleMs, this, [this, generation = m_serviceGeneration] {
+        if (generation != m_serviceGeneration)
+            return;
+        m_serviceRequestPending = false;
         callReader(m_reader, [reader = m_reader] { reader->setCalibrationDownloadMode(true); });
         write_serial(Protocol::calibDownload());
         log(QStringLiteral("SP CALIB_DOWNLOAD 0x40 sent (after settle)"));

@@ -59,6 +59,8 @@ public:
     bool readerPortOpen() const { return m_readerPortOpen; }
     bool recoveryInProgress() const { return m_recoveryState != IDLE; }
     bool calibrationModeActive() const { return m_calibrationMode; }
+    // A status or calibration table request waits for its settle delay.
+    bool isServiceRequestPending() const { return m_serviceRequestPending; }
     // Bytes of a block that has started to go out and must leave whole before anything else.
     int startedBlockBytes() const { return int(m_commandQueue.startedWriteBytes()); }
 
@@ -104,6 +106,12 @@ public slots:
     void timeout();
     void wake_up_timeout();
     void safeShutdown();
+    // Closes the port for the firmware tool: nothing more is written, not even the shutdown
+    // frames, since the device now runs its boot loader.
+    void releasePortForHandOver();
+    // A status or calibration table request not yet answered is dropped: its request is not
+    // sent and the reader stops waiting for its answer.
+    void cancelServiceRequests();
 
 private slots:
     void onPacketsReady(qulonglong buffer_length, ushort data_length, QByteArray data);
@@ -175,6 +183,8 @@ private:
     // A status query borrows the calibration guard and gives back what it found.
     bool m_statusDumpPending = false;
     bool m_calibrationModeBeforeStatusDump = false;
+    quint64 m_serviceGeneration = 0;
+    bool m_serviceRequestPending = false;
 
     // Recovery bookkeeping shared with the start-up sequence and the data flow.
     int m_recoveryState = IDLE;

@@ -31,12 +31,9 @@ Rectangle {
     Connections {
         target: page.viewModel
         function onCalibrationUploadFinished(success, message) {
-            backupGroup.uploadPending = success
             page.showResult(qsTr("UPLOAD CALIBRATION"), message)
         }
         function onCalibrationSaveFinished(success, message) {
-            if (success)
-                backupGroup.uploadPending = false
             page.showResult(qsTr("SAVE TO DEVICE FLASH"), message)
         }
         function onCalibrationDownloadFinished(success, title, message) {
@@ -213,8 +210,9 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 contentSpacing: 14
 
-                // An upload was verified and may be committed; survives leaving the page.
-                property bool uploadPending: false
+                // An upload verified on this connection may be committed; the controller holds
+                // that token and takes it back whenever the device's table may have changed.
+                readonly property bool uploadPending: page.viewModel.isCommitAvailable
 
                 Row {
                     spacing: 16

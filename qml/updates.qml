@@ -63,6 +63,13 @@ Rectangle {
                      && !page.viewModel.isUpdateRunning
             onClicked: firmwareFileDialog.open()
         }
+        Text {
+            objectName: "deviceFirmwareText"
+            visible: page.viewModel.deviceFirmwareVersion !== ""
+            text: qsTr("Device firmware: %1").arg(page.viewModel.deviceFirmwareVersion)
+            color: Theme.textColor
+            font.pixelSize: Math.round(13 * Theme.fontSizeMultiplier)
+        }
         // Why the button is off, when the reason is not an update already running.
         Text {
             objectName: "updateHintText"
@@ -117,7 +124,7 @@ Rectangle {
         modal: false
         dim: false
         closePolicy: Popup.NoAutoClose
-        visible: page.viewModel.isUpdateRunning && page.viewModel.bytesTotal > 0
+        visible: page.viewModel.isUpdateRunning
         width: 460
         x: (parent.width - width) / 2
         y: parent.height / 2 + 50
@@ -131,13 +138,25 @@ Rectangle {
                 objectName: "updateProgressBar"
                 width: parent.width
                 value: page.viewModel.progress
+                visible: page.viewModel.bytesTotal > 0
             }
             Text {
                 objectName: "updateProgressText"
                 anchors.horizontalCenter: parent.horizontalCenter
+                visible: page.viewModel.bytesTotal > 0
                 text: page.progressText()
                 color: Theme.textColor
                 font.pixelSize: Math.round(16 * Theme.fontSizeMultiplier)
+            }
+            Text {
+                objectName: "updateWarningText"
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: qsTr("Do not unplug the device or close the program until the update has ended.")
+                color: Theme.warningText
+                font.pixelSize: Math.round(15 * Theme.fontSizeMultiplier)
+                font.bold: true
             }
         }
     }

@@ -7,8 +7,6 @@
 // How the controller starts the firmware loader console tool and reads what it prints.
 namespace FlashTool {
 
-constexpr int kHandOverMs = 100;      // FIRMWARE_UPDATE queued, then the port is closed
-constexpr int kPortReleaseMs = 100;   // port closed, then the tool starts
 constexpr char kProgressMarker[] = "Remaining Bytes: ";
 constexpr int kCountDigits = 8;       // the tool prints each remaining count as eight digits
 constexpr int kLineLimit = 4096;      // longest line kept of the tool's output

@@ -410,6 +410,8 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
     m_drainTimer->stop();
     m_loadTimer->stop();
     clearTransferFlags();
+    cancelCalibrationOperations(QStringLiteral("new connection"));
+    m_calibrationModeEntered = false;
 
     // Whatever ran on an earlier connection ends here; its file never takes this one's rows.
     endMeasurement();
@@ -538,13 +540,16 @@ void MainWindow::queueUploadSequence()
     });
 }
 
-void MainWindow::disconnectFromDevice()
+// The session ends on purpose: nothing of an unfinished handshake or transfer may follow, and
+// nothing watches the device's silence any more.
+void MainWindow::endSessionDeliberately(const QString& reason)
 {
-    // Nothing of an unfinished handshake or transfer may follow the close.
     m_sequencer->cancel();
     m_loadTimer->stop();
     m_drainTimer->stop();
     clearTransferFlags();
+    cancelCalibrationOperations(reason);
+    m_calibrationModeEntered = false;
 
     m_linkWatchdogTimer->stop();
     m_userDisconnected = true;
@@ -552,6 +557,11 @@ void MainWindow::disconnectFromDevice()
     m_linkInterruptedAt = QDateTime();
     m_portLostInInterruption = false;
     endMeasurement();
+}
+
+void MainWindow::disconnectFromDevice()
+{
+    endSessionDeliberately(QStringLiteral("disconnect"));
     // A block that has started to go out leaves whole first: the device would take the
     // frames below for the rest of it.
     emit serial_reset_buffer();
@@ -636,6 +646,10 @@ void MainWindow::pause_timer_timeout()
 
 void MainWindow::on_calibration_pushButton_clicked()
 {
+    // The device sends nothing from now on: its silence is no fault.
+    m_calibrationModeEntered = true;
+    m_linkWatchdogTimer->stop();
+    updateLinkState();
     sendCommand(Protocol::back(true));
     m_sequencer->call([this] {
         m_serialPort->setCalibrationMode(true);
@@ -646,6 +660,7 @@ void MainWindow::on_calibration_pushButton_clicked()
 
 void MainWindow::on_back_pushButton_clicked()
 {
+    m_calibrationModeEntered = false;
     sendCommand(Protocol::back(false));
     m_sequencer->call([this] { m_serialPort->setCalibrationMode(false); });
     sendCommand(Protocol::frameMEAS());
@@ -731,7 +746,9 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
         }
     }
 
-    m_linkWatchdogTimer->start();
+    // A batch still under way when the device fell silent on purpose restarts nothing.
+    if (!isSilenceExpected())
+        m_linkWatchdogTimer->start();
 }
 
 void MainWindow::decodeMeasurementBatch(const QByteArray& batch)
@@ -754,12 +771,12 @@ void MainWindow::decodeMeasurementBatch(const QByteArray& batch)
 
 void MainWindow::is_connected_timer_timeout()
 {
-    qWarning() << "GUI: is_connected_timer_timeout - no data for" << m_linkWatchdogTimer->interval() / 1000
-               << "s, recovery in progress";
-    if (m_serialPort->calibrationModeActive()) {
+    if (isSilenceExpected()) {
         m_linkWatchdogTimer->stop();
         return;
     }
+    qWarning() << "GUI: is_connected_timer_timeout - no data for" << m_linkWatchdogTimer->interval() / 1000
+               << "s, recovery in progress";
     // An open port, or a lost one the link is still reopening: the link deals with the silence.
     if (m_serialPort->readerPortOpen() || m_serialPort->recoveryInProgress()) {
         m_linkWatchdogTimer->start();

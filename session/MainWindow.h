@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calibration/CalibrationTransfer.h"
 #include "session/DeviceStreamData.h"
 #include "session/FlashTool.h"
 #include "session/StatisticsData.h"
@@ -25,6 +26,7 @@ class QQmlEngine;
 class QTextStream;
 class QTimer;
 class CommandSequencer;
+class FirmwareHandOver;
 class CsvRecorder;
 class RecordingReport;
 class StreamDecoder;
@@ -267,6 +269,8 @@ private:
     void endSessionAfterLinkLoss();
     void updateLinkState();
     void setLinkState(int state, int silenceSeconds);
+    // The device is silent by design: calibration mode, a service request, a firmware update.
+    bool isSilenceExpected() const;
 
     QString m_guiVersion;
     QString m_executableName;
@@ -317,6 +321,7 @@ private:
     QDateTime m_linkInterruptedAt;         // the stream broke off here; invalid while it flows
     bool m_portLostInInterruption = false;
     bool m_portReportedClosed = false;     // the link said the port closed, and not yet that it opened
+    bool m_calibrationModeEntered = false; // the calibration page has the device in calibration mode
     int m_linkState = LinkIdle;
     int m_linkSilenceSeconds = 0;
 
@@ -344,7 +349,11 @@ public:
     // Beside the program's executable; tests point it elsewhere.
     QString flashToolPath() const { return m_flashToolPath; }
     void setFlashToolPath(const QString& path) { m_flashToolPath = path; }
-    bool isFirmwareUpdateRunning() const { return m_firmwareUpdateRunning; }
+    // From the hand-over of the device until the tool has ended.
+    bool isFirmwareUpdateRunning() const;
+    // Runs close now, or once the update has ended while one runs (true then): the window says
+    // so meanwhile. A tool is never cut off in the middle of an image.
+    bool closeWhenFirmwareUpdateEnded(std::function<void()> close);
     qint64 firmwareUpdateBytesWritten() const { return m_flashOutput.writtenBytes(); }
     qint64 firmwareUpdateBytesTotal() const { return m_flashOutput.totalBytes(); }
     QString firmwareUpdateResult() const { return m_firmwareUpdateResult; }
@@ -362,8 +371,13 @@ private:
     void readFlashToolOutput();
     void onFlashToolError(QProcess::ProcessError error);
     void failFirmwareUpdate(const QString& result);
+    void endSessionForHandOver();
+    void endSessionDeliberately(const QString& reason);
+    void showClosingProgress();
 
     QProcess* m_flashProcess = nullptr;
+    FirmwareHandOver* m_handOver = nullptr;
+    QStringList m_flashArguments;
     QString m_flashToolPath;
     FlashToolOutput m_flashOutput;
     bool m_firmwareUpdateRunning = false;
@@ -394,13 +408,21 @@ public slots:
 public:
     void queryDeviceStatus();
     // 0 idle, 1 backing up before an upload, 2 verifying an upload by read-back.
-    int calibrationFlowState() const { return m_calibrationFlowState; }
+    int calibrationFlowState() const;
+    // A table uploaded and verified on this connection may be saved to permanent memory.
+    bool isCalibrationCommitAvailable() const;
+    // The calibration page's password was accepted in this run; before that nothing of the
+    // page, not even calibration mode, reaches the device.
+    void grantCalibrationAccess();
+    bool isCalibrationAccessGranted() const { return m_calibrationAccessGranted; }
     // Writes a downloaded table as a backup file; its path, or empty when it was not written.
     QString writeCalibrationBackupFile(const QByteArray& data);
 
 signals:
     // A download asked for by the user ended: the file written, or why not.
     void calibrationDownloadFinished(bool success, QString title, QString message);
+    void calibrationCommitAvailableChanged();
+    void calibrationAccessGranted();
 
 private slots:
     void onCalibrationDataReceived(QByteArray aData);
@@ -409,9 +431,9 @@ private slots:
     void onDeviceStatusDumpTimeout();
 
 private:
-    enum class StatusQueryPurpose { None, Show, ConfirmSave };
-
     void makeCalibrationConnections();
+    void cancelCalibrationOperations(const QString& reason);
+    void dropCalibrationCommit(const QString& reason);
     void saveCalibrationToFile(QByteArray data);
     bool writeCalibrationBackupFileAt(const QString& path, const QByteArray& data, const QDateTime& when);
     QString calibrationRefusal(bool checkFirmware) const;
@@ -422,17 +444,10 @@ private:
     void startCalibrationSendCheck(bool isSave);
     void calibrationSendCheck();
     void finishCalibrationSave(bool success, const QString& message);
-    void startStatusQuery(StatusQueryPurpose purpose);
+    void startStatusQuery(CalibrationTransfer::StatusPurpose purpose);
     void finishStatusQuery(const QByteArray& frame);
 
     QTimer* m_calibrationSendTimer = nullptr;
-    int m_calibrationFlowState = 0;
-    int m_calibrationDownloadAttempt = 0;
-    bool m_calibrationPendingSave = false;
-    int m_calibrationSendPolls = 0;
-    QByteArray m_calibrationUploadBlock;
-    QByteArray m_calibrationExpectedReadBack;
-    bool m_calibrationPlainDownload = false;    // a download asked for by the user is running
-    bool m_calibrationSaveRunning = false;
-    StatusQueryPurpose m_statusQueryPurpose = StatusQueryPurpose::None;
+    CalibrationTransfer* m_calibration = nullptr;
+    bool m_calibrationAccessGranted = false;
 };

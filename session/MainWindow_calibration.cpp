@@ -6,6 +6,7 @@
 #include "calibration/CalibrationBackup.h"
 #include "calibration/CalibrationConstants.h"
 #include "calibration/CalibrationTiming.h"
+#include "calibration/CalibrationTransfer.h"
 #include "calibration/DeviceStatus.h"
 #include "link/Protocol.h"
 #include "link/serial_port.h"
@@ -19,12 +20,15 @@
 #include <QTextStream>
 #include <QTimer>
 
-#include <utility>
 
 using Calibration::FlowState;
+using StatusQueryPurpose = CalibrationTransfer::StatusPurpose;
 
 void MainWindow::makeCalibrationConnections()
 {
+    m_calibration = new CalibrationTransfer(this);
+    connect(m_calibration, &CalibrationTransfer::commitTokenChanged, this,
+            &MainWindow::calibrationCommitAvailableChanged);
     m_calibrationSendTimer = new QTimer(this);
     m_calibrationSendTimer->setSingleShot(true);
     connect(m_calibrationSendTimer, &QTimer::timeout, this, &MainWindow::calibrationSendCheck);
@@ -37,8 +41,52 @@ void MainWindow::makeCalibrationConnections()
 
 bool MainWindow::isCalibrationOperationRunning() const
 {
-    return m_calibrationFlowState != int(FlowState::Idle) || m_calibrationPlainDownload || m_calibrationSaveRunning
-        || m_statusQueryPurpose != StatusQueryPurpose::None;
+    return m_calibration->isBusy();
+}
+
+int MainWindow::calibrationFlowState() const
+{
+    return int(m_calibration->flowState());
+}
+
+bool MainWindow::isCalibrationCommitAvailable() const
+{
+    return m_calibration->hasCommitToken();
+}
+
+void MainWindow::grantCalibrationAccess()
+{
+    if (m_calibrationAccessGranted)
+        return;
+    m_calibrationAccessGranted = true;
+    emit calibrationAccessGranted();
+}
+
+void MainWindow::dropCalibrationCommit(const QString& reason)
+{
+    m_calibration->dropCommitToken(reason);
+}
+
+// The connection the operations ran on has ended: each running one ends with its reason, no
+// frame of it follows, and the window is released.
+void MainWindow::cancelCalibrationOperations(const QString& reason)
+{
+    m_serialPort->cancelServiceRequests();
+    m_calibrationSendTimer->stop();
+    const CalibrationTransfer::Cancelled cancelled = m_calibration->cancel(reason);
+    if (!cancelled.any())
+        return;
+    m_serialPort->setHeartbeatPaused(false);
+    emit toggleWidgetInteraction(true, QString());
+    const QString text = tr("The connection to the device was closed before the operation ended.");
+    if (cancelled.upload)
+        emit calibrationUploadFinished(false, text);
+    if (cancelled.save || cancelled.status == StatusQueryPurpose::ConfirmSave)
+        emit calibrationSaveFinished(false, text);
+    if (cancelled.download)
+        emit calibrationDownloadFinished(false, tr("Warning"), text);
+    if (cancelled.status == StatusQueryPurpose::Show)
+        emit deviceStatusFailed(text);
 }
 
 // Why an operation that talks to the device must not start now; empty when it may.
@@ -65,7 +113,7 @@ void MainWindow::startCalibrationTableDownload(bool prepareDevice)
         sendCommand(Protocol::frameSTOP());
         sendCommand(Protocol::frameSETTINGS());
     }
-    m_calibrationDownloadAttempt = 1;
+    m_calibration->restartDownloadAttempts();
     // After the frames in front of it, which the settle delay lets reach the device.
     m_sequencer->call([this] { m_serialPort->startCalibrationDownload(); });
 }
@@ -78,7 +126,7 @@ void MainWindow::on_download_calibration_pushButton_clicked()
         emit calibrationDownloadFinished(false, tr("Warning"), refusal);
         return;
     }
-    m_calibrationPlainDownload = true;
+    m_calibration->beginPlainDownload();
     emit toggleWidgetInteraction(false, tr("Downloading calibration data. Please wait..."));
     startCalibrationTableDownload(true);
     qDebug() << "Downloading calibration data...";
@@ -86,9 +134,11 @@ void MainWindow::on_download_calibration_pushButton_clicked()
 
 void MainWindow::onCalibrationDownloadTimeout()
 {
-    if (m_calibrationDownloadAttempt < Calibration::kDownloadAttempts && m_serialPort->readerPortOpen()) {
-        ++m_calibrationDownloadAttempt;
-        qWarning() << "Calibration download timeout - retry" << m_calibrationDownloadAttempt << "/"
+    // A request of a cancelled operation, answered late.
+    if (!m_calibration->awaitsTable())
+        return;
+    if (m_serialPort->readerPortOpen() && m_calibration->takeRetry()) {
+        qWarning() << "Calibration download timeout - retry" << m_calibration->downloadAttempt() << "/"
                    << Calibration::kDownloadAttempts;
         sendCommand(Protocol::frameSTOP());
         sendCommand(Protocol::frameSETTINGS());
@@ -96,8 +146,8 @@ void MainWindow::onCalibrationDownloadTimeout()
         return;
     }
 
-    qWarning() << "Calibration download TIMEOUT - device did not respond! flowState:" << m_calibrationFlowState;
-    switch (FlowState(m_calibrationFlowState)) {
+    qWarning() << "Calibration download TIMEOUT - device did not respond! flowState:" << calibrationFlowState();
+    switch (m_calibration->flowState()) {
     case FlowState::BackingUp:
         failCalibrationFlow(tr("Automatic backup failed: device did not respond to the\ncalibration read command. "
                                "Upload cancelled.\n(Check that firmware is 4.02 or newer.)"));
@@ -107,7 +157,7 @@ void MainWindow::onCalibrationDownloadTimeout()
                                "check the device state and try again."));
         break;
     case FlowState::Idle:
-        m_calibrationPlainDownload = false;
+        m_calibration->endPlainDownload();
         emit toggleWidgetInteraction(true, QString());
         emit calibrationDownloadFinished(false, tr("Timeout"),
                                          tr("Calibration data download timed out.\nPlease try again."));
@@ -117,7 +167,9 @@ void MainWindow::onCalibrationDownloadTimeout()
 
 void MainWindow::onCalibrationDataReceived(QByteArray aData)
 {
-    switch (FlowState(m_calibrationFlowState)) {
+    if (!m_calibration->awaitsTable())
+        return;
+    switch (m_calibration->flowState()) {
     case FlowState::Idle:
         saveCalibrationToFile(aData);
         break;
@@ -137,16 +189,15 @@ void MainWindow::onCalibrationDataReceived(QByteArray aData)
         // watches that queue.
         m_sequencer->call([this] { emit serial_add_queue(true); });
         sendCommand(Protocol::calibUpload());
-        sendCommand(m_calibrationUploadBlock);
+        sendCommand(m_calibration->uploadBlock());
         emit toggleWidgetInteraction(false, tr("Uploading calibration to device. Please wait..."));
         m_sequencer->call([this] { startCalibrationSendCheck(false); });
         break;
     }
 
     case FlowState::Verifying: {
-        m_calibrationFlowState = int(FlowState::Idle);
         emit toggleWidgetInteraction(true, QString());
-        const bool match = aData == m_calibrationExpectedReadBack;
+        const bool match = m_calibration->finishVerify(aData);
         qInfo() << "Calibration read-back verify:" << (match ? "MATCH" : "MISMATCH") << "(rx" << aData.size()
                 << "bytes)";
         if (match)
@@ -204,7 +255,7 @@ QString MainWindow::writeCalibrationBackupFile(const QByteArray& data)
 
 void MainWindow::saveCalibrationToFile(QByteArray data)
 {
-    m_calibrationPlainDownload = false;
+    m_calibration->endPlainDownload();
     emit toggleWidgetInteraction(true, QString());
     const QDateTime now = QDateTime::currentDateTime();
     const QString path = calibrationBackupPath(now);
@@ -237,24 +288,27 @@ void MainWindow::uploadCalibrationFromFile(QString filePath)
         return;
     }
 
-    m_calibrationUploadBlock = Protocol::calibBlock(parsed.table);
-    m_calibrationExpectedReadBack = parsed.table;
+    m_calibration->beginUpload(Protocol::calibBlock(parsed.table), parsed.table);
     qInfo() << "Calibration upload:" << filePath << "- 529 values parsed, checksum:" << Qt::hex
             << Protocol::calibBlockChecksum(parsed.table);
 
     emit toggleWidgetInteraction(false, tr("Backing up current device calibration..."));
-    m_calibrationFlowState = int(FlowState::BackingUp);
     startCalibrationTableDownload(true);
 }
 
 void MainWindow::saveCalibrationToFlash()
 {
-    const QString refusal = calibrationRefusal(true);
+    QString refusal = calibrationRefusal(true);
+    // Only the table this connection uploaded and read back may become permanent.
+    if (refusal.isEmpty() && !m_calibration->hasCommitToken())
+        refusal = tr("There is no verified calibration to save.\nUpload a calibration file on this connection "
+                     "first;\nit is saved only after its read-back matched.");
     if (!refusal.isEmpty()) {
+        qWarning() << "GUI: calibration save refused -" << refusal;
         emit calibrationSaveFinished(false, refusal);
         return;
     }
-    m_calibrationSaveRunning = true;
+    m_calibration->beginSave();
     m_sequencer->call([this] { emit serial_add_queue(true); });
     sendCommand(Protocol::frameSTOP());
     sendCommand(Protocol::frameSETTINGS());
@@ -265,8 +319,7 @@ void MainWindow::saveCalibrationToFlash()
 
 void MainWindow::startCalibrationSendCheck(bool isSave)
 {
-    m_calibrationPendingSave = isSave;
-    m_calibrationSendPolls = 0;
+    m_calibration->startSendCheck(isSave);
     calibrationSendCheck();
 }
 
@@ -277,7 +330,7 @@ void MainWindow::calibrationSendCheck()
     if (!m_serialPort->readerPortOpen()) {
         failure = tr("Connection lost while sending.\nPlease reconnect and try again.");
     } else if (m_serialPort->pendingTxBytes() > 0) {
-        if (++m_calibrationSendPolls <= Calibration::kSendPollLimit) {
+        if (m_calibration->takeSendPoll()) {
             m_calibrationSendTimer->start(timing.sendPollMs);
             return;
         }
@@ -285,14 +338,17 @@ void MainWindow::calibrationSendCheck()
     }
 
     if (!failure.isEmpty()) {
-        if (m_calibrationPendingSave)
+        if (m_calibration->isSendForSave())
             finishCalibrationSave(false, failure);
         else
             failCalibrationFlow(failure);
         return;
     }
 
-    QTimer::singleShot(timing.afterSendMs, this, [this, isSave = m_calibrationPendingSave] {
+    QTimer::singleShot(timing.afterSendMs, this, [this, isSave = m_calibration->isSendForSave()] {
+        // Cancelled meanwhile by the end of the connection.
+        if (isSave ? !m_calibration->isSaveRunning() : m_calibration->flowState() != FlowState::BackingUp)
+            return;
         if (isSave) {
             // Only the status frame tells whether the device really wrote its permanent memory.
             if (m_firmwareVersion >= Calibration::kMinimumStatusFirmware) {
@@ -308,21 +364,21 @@ void MainWindow::calibrationSendCheck()
         }
         m_serialPort->setHeartbeatPaused(false);
         emit toggleWidgetInteraction(false, tr("Verifying calibration (read-back)..."));
-        m_calibrationFlowState = int(FlowState::Verifying);
+        m_calibration->beginVerify();
         startCalibrationTableDownload(false);
     });
 }
 
 void MainWindow::finishCalibrationSave(bool success, const QString& message)
 {
-    m_calibrationSaveRunning = false;
+    m_calibration->endSave(success);
     emit toggleWidgetInteraction(true, QString());
     emit calibrationSaveFinished(success, message);
 }
 
 void MainWindow::failCalibrationFlow(const QString& message)
 {
-    m_calibrationFlowState = int(FlowState::Idle);
+    m_calibration->failUpload();
     m_calibrationSendTimer->stop();
     m_serialPort->setHeartbeatPaused(false);
     emit toggleWidgetInteraction(true, QString());
@@ -341,6 +397,8 @@ void MainWindow::requestCalibrationRun(int aChannelIndex, int aRangeIndex, quint
     }
     const quint8 mask = aChannelIndex >= 0 && aChannelIndex < 4 ? Protocol::kChannelMask[aChannelIndex] : 0;
     const auto kind = Calibration::RunKind(aKind);
+    // The run rewrites the device's working table.
+    m_calibration->dropCommitToken(QStringLiteral("on-device calibration run"));
     const quint8 range = kind == Calibration::RunKind::CurrentSource ? 0 : quint8(aRangeIndex);
     sendCommand(Protocol::frameSTOP());
     sendCommand(Protocol::frameSETTINGS());
@@ -404,10 +462,10 @@ void MainWindow::queryDeviceStatus()
     startStatusQuery(StatusQueryPurpose::Show);
 }
 
-void MainWindow::startStatusQuery(StatusQueryPurpose purpose)
+void MainWindow::startStatusQuery(CalibrationTransfer::StatusPurpose purpose)
 {
     const CalibrationTiming& timing = CalibrationTiming::current();
-    m_statusQueryPurpose = purpose;
+    m_calibration->beginStatusQuery(purpose);
     qInfo() << "GUI: CMD 67 durum sorgusu başlatılıyor (STOP+SETTINGS+FLUSH ritüeli)";
     // Frames still in the link's queue would go out between the direct writes below.
     queueLinkQueueDrain();
@@ -422,19 +480,24 @@ void MainWindow::startStatusQuery(StatusQueryPurpose purpose)
 
 void MainWindow::onDeviceStatusDumpReceived(QByteArray aFrame)
 {
+    // The answer to a query cancelled by the end of its connection.
+    if (m_calibration->statusQuery() == StatusQueryPurpose::None)
+        return;
     emit serial_add_queue(true);
     finishStatusQuery(aFrame);
 }
 
 void MainWindow::onDeviceStatusDumpTimeout()
 {
+    if (m_calibration->statusQuery() == StatusQueryPurpose::None)
+        return;
     emit serial_add_queue(true);
     finishStatusQuery(QByteArray());
 }
 
 void MainWindow::finishStatusQuery(const QByteArray& frame)
 {
-    const StatusQueryPurpose purpose = std::exchange(m_statusQueryPurpose, StatusQueryPurpose::None);
+    const StatusQueryPurpose purpose = m_calibration->takeStatusQuery();
     const bool valid = DeviceStatus::isValidFrame(frame);
 
     if (purpose == StatusQueryPurpose::ConfirmSave) {
@@ -462,5 +525,6 @@ void MainWindow::finishStatusQuery(const QByteArray& frame)
         return;
     }
     qInfo() << "GUI: CMD 67 durum sorgusu OK - FirmID" << DeviceStatus::firmwareId(frame);
+    m_calibration->noteLastCalibrationOperation(DeviceStatus::lastCalibrationOperation(frame));
     emit deviceStatusRowsReady(DeviceStatus::rows(frame));
 }

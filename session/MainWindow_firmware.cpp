@@ -3,7 +3,12 @@
 
 #include "session/MainWindow.h"
 
+#include "calibration/FirmwareHandOver.h"
+#include "calibration/FirmwareImageCheck.h"
 #include "link/Protocol.h"
+#include "link/serial_port.h"
+#include "session/CommandSequencer.h"
+#include "session/CsvRecorder.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -34,49 +39,101 @@ void MainWindow::setUpFlashTool()
     connect(m_flashProcess, &QProcess::finished, this, &MainWindow::process_finish);
     connect(m_flashProcess, &QProcess::errorOccurred, this, &MainWindow::onFlashToolError, Qt::DirectConnection);
     connect(m_flashProcess, &QProcess::readyReadStandardOutput, this, &MainWindow::readFlashToolOutput);
+
+    FirmwareHandOver::Link link;
+    link.pendingTxBytes = [this] { return m_serialPort->pendingTxBytes(); };
+    link.portOpen = [this] { return m_serialPort->readerPortOpen(); };
+    link.releasePort = [this] { m_serialPort->releasePortForHandOver(); };
+    m_handOver = new FirmwareHandOver(std::move(link), this);
+    connect(m_handOver, &FirmwareHandOver::portReleased, this, [this] { startFlashTool(m_flashArguments); });
+    connect(m_handOver, &FirmwareHandOver::handOverFailed, this, [this](const QString& reason) {
+        emit toggleWidgetInteraction(true, QString());
+        failFirmwareUpdate(reason);
+    });
+}
+
+bool MainWindow::isFirmwareUpdateRunning() const
+{
+    return m_firmwareUpdateRunning || (m_handOver && m_handOver->isRunning());
+}
+
+bool MainWindow::closeWhenFirmwareUpdateEnded(std::function<void()> close)
+{
+    if (!m_handOver->closeWhenEnded(std::move(close)))
+        return false;
+    showClosingProgress();
+    return true;
+}
+
+void MainWindow::showClosingProgress()
+{
+    if (!m_handOver->isCloseDeferred())
+        return;
+    QString text = tr("Firmware update in progress...");
+    if (firmwareUpdateBytesTotal() > 0)
+        text += QLatin1Char('\n')
+            + tr("%1 of %2 bytes written.").arg(firmwareUpdateBytesWritten()).arg(firmwareUpdateBytesTotal());
+    text += QLatin1Char('\n') + tr("The program closes when the update has ended.\nDo not unplug the device.");
+    emit toggleWidgetInteraction(false, text);
+}
+
+// Besides the end of the session, nothing more may reach the device, not even at exit, and
+// nothing tries to bring the link back.
+void MainWindow::endSessionForHandOver()
+{
+    endSessionDeliberately(QStringLiteral("firmware update"));
+    m_sessionInitialised = false;
+    m_serialPort->setHeartbeatPaused(true);
+    updateLinkState();
 }
 
 void MainWindow::launchFlashTool(const QString& filePath)
 {
     qInfo() << "Firmware update file name: " << filePath;
-    if (!QFileInfo(filePath).isFile()) {
-        qWarning() << "Selected firmware update file does not exist.";
+    if (isFirmwareUpdateRunning())
+        return;
+    // An image that cannot be right never sends the device into its boot loader.
+    const QString imageProblem = FirmwareImageCheck::problem(filePath);
+    if (!imageProblem.isEmpty()) {
+        qWarning() << "Selected firmware update file refused:" << imageProblem;
+        emit showWarningMessage(tr("Warning!"), imageProblem);
         return;
     }
     if (!QFileInfo(m_flashToolPath).isFile()) {
         emit showWarningMessage(tr("Warning!"), tr("Firmware update program not installed.\nPlease run installer again."));
         return;
     }
-    if (m_firmwareUpdateRunning)
-        return;
     qInfo() << "Firmware Update, STARTED";
     m_firmwareUpdateRunning = true;
     m_firmwareUpdateResult.clear();
     m_flashOutput.reset();
     emit firmwareUpdateChanged();
+    emit toggleWidgetInteraction(false, tr("Firmware update is in progress. Please wait."));
 
+    endSessionForHandOver();
+    emit serial_add_queue(true);
     emit serial_write_buffer(Protocol::firmwareUpdate());
     // An absolute path can never be taken for one of the tool's options.
-    const QStringList arguments =
+    m_flashArguments =
         FlashTool::arguments(QFileInfo(filePath).absoluteFilePath(), m_comPortNumber, m_portSystemLocation);
-    QTimer::singleShot(FlashTool::kHandOverMs, this, [this, arguments] {
-        emit serial_close();
-        QTimer::singleShot(FlashTool::kPortReleaseMs, this, [this, arguments] { startFlashTool(arguments); });
-    });
+    m_handOver->begin();
 }
 
 void MainWindow::startFlashTool(const QStringList& arguments)
 {
-    // Blocked before the start, so that a start that fails at once finds the window to release.
-    emit toggleWidgetInteraction(false, tr("Firmware update is in progress. Please wait."));
-    m_linkWatchdogTimer->stop();
+    m_handOver->toolStarted();
     m_flashProcess->start(m_flashToolPath, arguments, QIODevice::ReadWrite);
 }
 
 void MainWindow::readFlashToolOutput()
 {
-    if (m_flashOutput.append(m_flashProcess->readAllStandardOutput()))
+    const QByteArray output = m_flashProcess->readAllStandardOutput();
+    if (!output.isEmpty())
+        m_handOver->noteToolOutput();
+    if (m_flashOutput.append(output)) {
         emit firmwareUpdateChanged();
+        showClosingProgress();
+    }
 }
 
 void MainWindow::process_finish(int exitCode)
@@ -97,6 +154,8 @@ void MainWindow::process_finish(int exitCode)
     emit firmwareUpdateChanged();
     emit updatesPageMessage(tr("Firmware Update"), line);
     qInfo() << "Firmware Update, COMPLETED";
+    m_handOver->finish();
+    emit firmwareUpdateChanged();
 }
 
 void MainWindow::onFlashToolError(QProcess::ProcessError error)
@@ -121,4 +180,6 @@ void MainWindow::failFirmwareUpdate(const QString& result)
     emit firmwareUpdateChanged();
     emit showWarningMessage(tr("Warning"), result);
     emit updatesPageMessage(tr("Firmware Update"), result);
+    m_handOver->finish();
+    emit firmwareUpdateChanged();
 }

@@ -30,7 +30,8 @@ void MainWindow::connectLinkReports()
     connect(m_serialPort, &serial_port::serial_port_state, this, &MainWindow::serial_port_warning);
     connect(m_serialPort, &serial_port::portOpenFailed, this, &MainWindow::onPortOpenFailed);
     connect(m_serialPort, &serial_port::recoveryStarted, this, &MainWindow::onLinkRecoveryStarted);
-    connect(m_serialPort, &serial_port::recoveryCompleted, this, [](bool success, int durationMs) {
+    connect(m_serialPort, &serial_port::recoveryCompleted, this, [this](bool success, int durationMs) {
+        dropCalibrationCommit(QStringLiteral("link recovery"));
         if (success)
             qInfo() << "GUI: recovery init completed (duration:" << durationMs << "ms) - waiting for first packet";
         else
@@ -39,6 +40,7 @@ void MainWindow::connectLinkReports()
     connect(m_serialPort, &serial_port::recoveryNeeded, this, &MainWindow::onLinkGaveUp);
     connect(m_serialPort, &serial_port::criticalError, this, [this](const QString& message) {
         qCritical() << "GUI CRITICAL:" << message;
+        cancelCalibrationOperations(QStringLiteral("link failure"));
         setIsDeviceConnected(false);
     });
 
@@ -57,6 +59,9 @@ void MainWindow::serial_port_warning(bool state)
 void MainWindow::onLinkPortState(bool open)
 {
     m_portReportedClosed = !open;
+    // Whatever the device holds in its working memory may be gone with the port.
+    if (!open)
+        cancelCalibrationOperations(QStringLiteral("port closed"));
     if (open)
         m_awaitingPortOpen = false;
     if (open || m_userDisconnected || !m_sessionInitialised)
@@ -90,6 +95,8 @@ void MainWindow::onPortOpenFailed(const QString& portName, const QString& reason
 void MainWindow::onLinkRecoveryStarted()
 {
     qInfo() << "GUI: temporary data stall detected, attempting recovery";
+    // The recovery may reset or reopen the device.
+    dropCalibrationCommit(QStringLiteral("link recovery"));
     if (!m_sessionInitialised || m_configSessionActive || m_linkInterruptedAt.isValid())
         return;
     m_linkInterruptedAt = m_lastBatchTime.isValid() ? m_lastBatchTime.toLocalTime() : QDateTime::currentDateTime();
@@ -120,6 +127,7 @@ void MainWindow::onLinkGaveUp(int attemptCount)
 {
     qWarning() << "GUI: recovery exhausted after" << attemptCount << "attempts - user intervention may be needed";
     qWarning() << "GUI: try USB cable/port change or disable USB selective suspend";
+    cancelCalibrationOperations(QStringLiteral("link recovery gave up"));
     setIsDeviceConnected(false);
     endSessionAfterLinkLoss();
 }
@@ -149,9 +157,14 @@ void MainWindow::endSessionAfterLinkLoss()
                                                   "The rows recorded until then are saved in\n%1").arg(path));
 }
 
+bool MainWindow::isSilenceExpected() const
+{
+    return m_calibrationModeEntered || m_serialPort->calibrationModeActive() || isFirmwareUpdateRunning();
+}
+
 void MainWindow::updateLinkState()
 {
-    const bool linkUp = m_sessionInitialised && !m_userDisconnected && !m_configSessionActive;
+    const bool linkUp = m_sessionInitialised && !m_userDisconnected && !m_configSessionActive && !isSilenceExpected();
     if (!linkUp) {
         setLinkState(LinkIdle, 0);
         return;

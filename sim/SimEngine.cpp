@@ -150,6 +150,8 @@ void SimEngine::reboot(quint32 resetCause)
         m_packetLog.write("boot " + QByteArray::number(resetCause) + '\n');
     m_status.resetCause = resetCause;
     ++m_status.swallowedSsi;
+    // The working table was just reloaded from permanent memory: no operation on it yet.
+    m_status.lastCalibrationOp = 0;
     m_partialFrame.clear();
     m_blockKind = BlockKind::None;
     m_block.clear();

@@ -25,6 +25,8 @@ CalibrationVM::CalibrationVM(MainWindow* aMainWindow, std::unique_ptr<Calibratio
     connect(aMainWindow, &MainWindow::deviceStatusRowsReady, this, &CalibrationVM::deviceStatusRowsReady);
     connect(aMainWindow, &MainWindow::deviceStatusFailed, this, &CalibrationVM::deviceStatusFailed);
     connect(aMainWindow, &MainWindow::languageChanged, this, &CalibrationVM::languageChanged);
+    connect(aMainWindow, &MainWindow::calibrationCommitAvailableChanged, this,
+            &CalibrationVM::isCommitAvailableChanged);
 }
 
 CalibrationVM::~CalibrationVM()
@@ -35,6 +37,11 @@ CalibrationVM::~CalibrationVM()
 bool CalibrationVM::isDeviceConnected() const
 {
     return controllerReportsConnected();
+}
+
+bool CalibrationVM::isCommitAvailable() const
+{
+    return mainWindow()->isCalibrationCommitAvailable();
 }
 
 QStringList CalibrationVM::channelLabels() const
@@ -74,6 +81,7 @@ bool CalibrationVM::unlock(const QString& aPassword)
     m_isUnlocked = true;
     qInfo() << "Calibration page unlocked";
     emit isUnlockedChanged();
+    mainWindow()->grantCalibrationAccess();
     return true;
 }
 

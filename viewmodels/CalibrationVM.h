@@ -20,6 +20,8 @@ class CalibrationVM : public ViewModelBase
     Q_OBJECT
     Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected NOTIFY isDeviceConnectedChanged)
     Q_PROPERTY(bool isUnlocked READ isUnlocked NOTIFY isUnlockedChanged)
+    // A calibration uploaded and verified on this connection may be saved to permanent memory.
+    Q_PROPERTY(bool isCommitAvailable READ isCommitAvailable NOTIFY isCommitAvailableChanged)
     // Choices of the page: "Channel 1" to "Channel 4", and the nine voltage ranges.
     Q_PROPERTY(QStringList channelLabels READ channelLabels NOTIFY languageChanged)
     Q_PROPERTY(QStringList voltageRangeLabels READ voltageRangeLabels CONSTANT)
@@ -32,6 +34,7 @@ public:
 
     bool isDeviceConnected() const;
     bool isUnlocked() const { return m_isUnlocked; }
+    bool isCommitAvailable() const;
     QStringList channelLabels() const;
     static QStringList voltageRangeLabels();
     // Where the file dialog of an upload starts: the folder the downloads are saved in.
@@ -51,6 +54,7 @@ public:
 signals:
     void isDeviceConnectedChanged();
     void isUnlockedChanged();
+    void isCommitAvailableChanged();
     void languageChanged();
     void calibrationUploadFinished(bool success, QString message);
     void calibrationSaveFinished(bool success, QString message);

@@ -35,6 +35,11 @@ MainWindowVM::MainWindowVM(MainWindow* aMainWindow)
     connect(aMainWindow, &MainWindow::isRecordingInProgressChanged, this, &MainWindowVM::isRecordingInProgressChanged);
     connect(aMainWindow, &MainWindow::configurationProcessingCompleted, this,
             &MainWindowVM::configurationProcessingCompleted);
+    // The calibration page was shown before its password was accepted: its backend starts now.
+    connect(aMainWindow, &MainWindow::calibrationAccessGranted, this, [this] {
+        if (m_isCalibrationPageShown)
+            toggleCalibrationBackend(true);
+    });
     qInfo() << "CTOR --> MainWindowVM, COMPLETED";
 }
 
@@ -208,11 +213,17 @@ void MainWindowVM::toggleMeasurementBackend(bool isMeasurementPageOn)
 
 void MainWindowVM::toggleCalibrationBackend(bool isCalibrationPageOn)
 {
+    m_isCalibrationPageShown = isCalibrationPageOn;
     if (!controllerReportsConnected())
         return;
     if (isCalibrationPageOn) {
         if (m_isCalibrationBackendActive)
             return;
+        // A locked page changes nothing on the device.
+        if (!mainWindow()->isCalibrationAccessGranted()) {
+            qInfo() << "Calibration backend waits for the page's password";
+            return;
+        }
         qInfo() << "Activating device backend for --> Calibration";
         mainWindow()->on_calibration_pushButton_clicked();
         m_isCalibrationBackendActive = true;
@@ -231,6 +242,9 @@ QString MainWindowVM::getGUIVersion() const
 void MainWindowVM::initiateClosing()
 {
     qInfo() << "Passing close request to mainWindow...";
-    mainWindow()->onExitGUIHandler();
-    mainWindow()->finalizeClosing();
+    MainWindow* controller = mainWindow();
+    controller->closeWhenFirmwareUpdateEnded([controller] {
+        controller->onExitGUIHandler();
+        controller->finalizeClosing();
+    });
 }

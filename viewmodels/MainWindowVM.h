@@ -70,4 +70,5 @@ private:
     bool m_selectedChannels[5] = {false, false, false, false, false};
     bool m_isMeasurementBackendActive = false;
     bool m_isCalibrationBackendActive = false;
+    bool m_isCalibrationPageShown = false;
 };

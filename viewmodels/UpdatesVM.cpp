@@ -13,6 +13,9 @@ UpdatesVM::UpdatesVM(MainWindow* aMainWindow)
     connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &UpdatesVM::isDeviceConnectedChanged);
     connect(aMainWindow, &MainWindow::updatesPageMessage, this, &UpdatesVM::updatesPageMessage);
     connect(aMainWindow, &MainWindow::firmwareUpdateChanged, this, &UpdatesVM::firmwareUpdateChanged);
+    connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &UpdatesVM::deviceFirmwareVersionChanged);
+    connect(aMainWindow, &MainWindow::configurationProcessingCompleted, this,
+            &UpdatesVM::deviceFirmwareVersionChanged);
 }
 
 UpdatesVM::~UpdatesVM()
@@ -59,6 +62,14 @@ double UpdatesVM::progress() const
 QString UpdatesVM::resultText() const
 {
     return mainWindow()->firmwareUpdateResult();
+}
+
+QString UpdatesVM::deviceFirmwareVersion() const
+{
+    // The version comes with the device's configuration block.
+    if (!controllerReportsConnected() || mainWindow()->firmwareVersion() <= 0.0)
+        return QString();
+    return mainWindow()->firmwareVersionText();
 }
 
 QUrl UpdatesVM::firmwareFolder() const

@@ -19,6 +19,8 @@ class UpdatesVM : public ViewModelBase
     Q_PROPERTY(double progress READ progress NOTIFY firmwareUpdateChanged)
     Q_PROPERTY(QString resultText READ resultText NOTIFY firmwareUpdateChanged)
     Q_PROPERTY(QUrl firmwareFolder READ firmwareFolder CONSTANT)
+    // The connected device's firmware version ("4.04"); empty without a device.
+    Q_PROPERTY(QString deviceFirmwareVersion READ deviceFirmwareVersion NOTIFY deviceFirmwareVersionChanged)
 
 public:
     explicit UpdatesVM(MainWindow* aMainWindow);
@@ -32,6 +34,7 @@ public:
     double progress() const;   // share of the image written, 0 to 1
     QString resultText() const;
     QUrl firmwareFolder() const;   // where the file dialog starts
+    QString deviceFirmwareVersion() const;
 
     Q_INVOKABLE void setUpdateFileName(QString aUrlString);
 
@@ -39,4 +42,5 @@ signals:
     void isDeviceConnectedChanged();
     void updatesPageMessage(QString aTitle, QString aMessage);
     void firmwareUpdateChanged();
+    void deviceFirmwareVersionChanged();
 };

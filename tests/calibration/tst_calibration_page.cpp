@@ -93,6 +93,9 @@ private slots:
         QCOMPARE(item("passwordMessage")->property("text").toString(), QStringLiteral("Password not correct!"));
         QCOMPARE(field->property("text").toString(), QString());
         QVERIFY(passwordCover->isVisible());
+        // The locked page changed nothing on the device.
+        QTest::qWait(300);
+        QVERIFY(!m_sim->isCalibrationMode());
         type("x");
         QCOMPARE(item("passwordMessage")->property("text").toString(), QString());
         field->setProperty("text", QString());
@@ -101,6 +104,7 @@ private slots:
         QVERIFY(click("passwordOkButton"));
         QTRY_VERIFY(!passwordCover->isVisible());
         QVERIFY(item("calibrationContent")->isEnabled());
+        QTRY_VERIFY(m_sim->isCalibrationMode());
 
         m_harness->controller().disconnectFromDevice();
         QTRY_VERIFY(connectionCover->isVisible());
@@ -227,8 +231,13 @@ private:
     {
         QSignalSpy done(&m_harness->controller(), &MainWindow::configurationProcessingCompleted);
         m_harness->controller().on_connect_comboBox_currentIndexChanged(1);
-        // The page's backend starts once the window is released: the device is in calibration mode.
-        return done.wait(kConnectMs) && QTest::qWaitFor([this] { return m_sim->isCalibrationMode(); }, 5000);
+        // The page's backend starts once the window is released, and only behind an accepted
+        // password: the device is then in calibration mode.
+        if (!done.wait(kConnectMs))
+            return false;
+        if (item("passwordCover")->isVisible())
+            return true;
+        return QTest::qWaitFor([this] { return m_sim->isCalibrationMode(); }, 5000);
     }
 
     void unlock()
@@ -236,6 +245,7 @@ private:
         item("passwordField")->setProperty("text", QStringLiteral("kqz1357"));
         QVERIFY(click("passwordOkButton"));
         QTRY_VERIFY(!item("passwordCover")->isVisible());
+        QTRY_VERIFY(m_sim->isCalibrationMode());
     }
 
     void upload(const QString& path)

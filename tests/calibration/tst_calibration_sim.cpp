@@ -11,7 +11,9 @@
 #include "link/LinkTiming.h"
 #include "link/serial_port.h"
 #include "platform/AppPaths.h"
+#include "session/SessionTiming.h"
 #include "viewmodels/CalibrationVM.h"
+#include "viewmodels/MainWindowVM.h"
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +48,13 @@ constexpr int kFlowMs = 20000;
 const QString kUploadVerified = QStringLiteral(
     "Calibration uploaded and verified by read-back (temporary - RAM only).\nVerify your measurements, then use "
     "SAVE TO DEVICE FLASH\nto make it permanent.");
+const QString kNoVerifiedUpload = QStringLiteral(
+    "There is no verified calibration to save.\nUpload a calibration file on this connection first;\nit is saved "
+    "only after its read-back matched.");
+const QString kClosedBeforeTheEnd =
+    QStringLiteral("The connection to the device was closed before the operation ended.");
+const QByteArray kBackOn = hex("2E 00 00 00 00 01");
+
 const QString kReadBackFailed = QStringLiteral(
     "Read-back verification FAILED: device data does not match the file.\nThe device may have rejected the block "
     "(checksum) or is in an\nunexpected state. Do NOT save to flash; reconnect and try again.");
@@ -384,7 +393,7 @@ private slots:
         QFETCH(QString, message);
         QVERIFY(startConnected(firmware));
         const QVector<float> table = distinctTable(6.0f);
-        sim().setCalibrationTable(table);
+        QVERIFY(uploadVerified(table));
         if (statusSilent)
             sim().setStatusFault(DeviceSimulator::StatusFault::Silence, 1);
         QSignalSpy saved(&window(), &MainWindow::calibrationSaveFinished);
@@ -397,6 +406,8 @@ private slots:
                  QStringLiteral("Saving calibration to permanent memory. Please wait..."));
         QCOMPARE(blocking.last().at(0).toBool(), true);
         QCOMPARE(sim().permanentCalibrationTable(), table);
+        // A save reported as done has used its token; one not confirmed may be tried again.
+        QCOMPARE(window().isCalibrationCommitAvailable(), !success);
         QCOMPARE(sim().receivedCommands().contains(kStatusDump), firmware >= 403);
     }
 
@@ -584,7 +595,235 @@ private slots:
         QCOMPARE(relayed.first().at(1).toString(), kUploadVerified);
     }
 
+    // Only the table uploaded and read back on this connection can be committed: everything
+    // that may have changed the device's working table since takes the commit away.
+    void commitNeedsTheVerifiedUpload_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("disconnect and connect") << "reconnect" << kNoVerifiedUpload;
+        QTest::newRow("connect again") << "connect" << kNoVerifiedUpload;
+        QTest::newRow("power-up seen by the status") << "power" << kNoVerifiedUpload;
+        QTest::newRow("calibration run") << "run" << kNoVerifiedUpload;
+        QTest::newRow("new download") << "download" << kNoVerifiedUpload;
+        QTest::newRow("port lost") << "unplug" << "Device is not connected.";
+    }
+    void commitNeedsTheVerifiedUpload()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, refusal);
+        QVERIFY(startConnected());
+        const QVector<float> permanent = sim().permanentCalibrationTable();
+        QVERIFY(uploadVerified(distinctTable(-7.0f)));
+        QVERIFY(window().isCalibrationCommitAvailable());
+        QSignalSpy available(&window(), &MainWindow::calibrationCommitAvailableChanged);
+
+        if (event == QLatin1String("reconnect") || event == QLatin1String("connect")) {
+            if (event == QLatin1String("reconnect")) {
+                window().disconnectFromDevice();
+                QTRY_VERIFY(!sim().isClientOpen());
+            }
+            QVERIFY(m_session->connectAndWait(1, kConnectMs));
+            window().on_calibration_pushButton_clicked();
+            QTRY_VERIFY(sim().isCalibrationMode());
+        } else if (event == QLatin1String("power")) {
+            sim().powerCycle();
+            QSignalSpy rows(&window(), &MainWindow::deviceStatusRowsReady);
+            window().queryDeviceStatus();
+            QVERIFY(rows.wait(kFlowMs));
+        } else if (event == QLatin1String("run")) {
+            QSignalSpy blocking(&window(), &MainWindow::toggleWidgetInteraction);
+            window().onADCOffsetCalibrationRequest(1, 2);
+            QVERIFY(blocking.wait(5000));
+        } else if (event == QLatin1String("download")) {
+            QSignalSpy downloaded(&window(), &MainWindow::calibrationDownloadFinished);
+            window().on_download_calibration_pushButton_clicked();
+            QVERIFY(downloaded.wait(kFlowMs));
+        } else {
+            sim().unplug();
+            QTRY_VERIFY(!window().serialPort()->readerPortOpen());
+        }
+        QVERIFY(!window().isCalibrationCommitAvailable());
+        QVERIFY(available.count() >= 1);
+
+        sim().clearTranscript();
+        QSignalSpy saved(&window(), &MainWindow::calibrationSaveFinished);
+        window().saveCalibrationToFlash();
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(saved.first().at(0).toBool(), false);
+        QCOMPARE(saved.first().at(1).toString(), refusal);
+        QTest::qWait(400);
+        QVERIFY(!sim().receivedCommands().contains(kCalibSave));
+        QCOMPARE(sim().permanentCalibrationTable(), permanent);
+    }
+
+    // A status query ended by a disconnect or a new connect at any of its steps leaves nothing
+    // behind: it reports once, sends nothing more, and the next query runs.
+    void statusQueryCancelled_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("byConnect");
+        const char* steps[] = {"at once", "STOP sent", "SETTINGS sent", "request scheduled", "answer awaited"};
+        for (const char* step : steps) {
+            QTest::addRow("disconnect, %s", step) << QString::fromLatin1(step) << false;
+            QTest::addRow("connect, %s", step) << QString::fromLatin1(step) << true;
+        }
+    }
+    void statusQueryCancelled()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, byConnect);
+        // Steps long enough to be told apart.
+        struct Restore
+        {
+            CalibrationTiming calibration = CalibrationTiming::current();
+            LinkTiming link = LinkTiming::current();
+            ~Restore()
+            {
+                CalibrationTiming::setForTesting(calibration);
+                LinkTiming::setForTesting(link);
+            }
+        } restore;
+        CalibrationTiming calibration = restore.calibration;
+        calibration.statusStopMs = 300;
+        calibration.statusSettingsMs = 300;
+        CalibrationTiming::setForTesting(calibration);
+        LinkTiming link = restore.link;
+        link.settleMs = 400;
+        LinkTiming::setForTesting(link);
+
+        QVERIFY(startConnected(403));
+        if (step == QLatin1String("answer awaited"))
+            sim().setStatusFault(DeviceSimulator::StatusFault::Silence, 1);
+        sim().clearTranscript();
+        QSignalSpy failed(&window(), &MainWindow::deviceStatusFailed);
+        QSignalSpy rows(&window(), &MainWindow::deviceStatusRowsReady);
+        window().queryDeviceStatus();
+        const auto received = [this](const QByteArray& frame) {
+            return QTest::qWaitFor([this, frame] { return sim().receivedCommands().contains(frame); }, 5000);
+        };
+        if (step == QLatin1String("STOP sent"))
+            QVERIFY(received(kStop));
+        else if (step == QLatin1String("SETTINGS sent"))
+            QVERIFY(received(kSettings));
+        else if (step == QLatin1String("request scheduled"))
+            QVERIFY(QTest::qWaitFor([this] { return window().serialPort()->isServiceRequestPending(); }, 5000));
+        else if (step == QLatin1String("answer awaited"))
+            QVERIFY(received(kStatusDump));
+        QCOMPARE(failed.count(), 0);
+
+        if (byConnect) {
+            QVERIFY(m_session->connectAndWait(1, kConnectMs));
+        } else {
+            window().disconnectFromDevice();
+            QTRY_VERIFY(!sim().isClientOpen());
+        }
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(failed.first().at(0).toString(), kClosedBeforeTheEnd);
+        sim().clearTranscript();
+        // Longer than the settle delay and the answer's timeout together.
+        QTest::qWait(LinkTiming::current().settleMs + LinkTiming::current().statusDumpTimeoutMs + 300);
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(rows.count(), 0);
+        QVERIFY(!sim().receivedCommands().contains(kStatusDump));
+
+        if (!byConnect)
+            QVERIFY(m_session->connectAndWait(1, kConnectMs));
+        window().on_calibration_pushButton_clicked();
+        QTRY_VERIFY(sim().isCalibrationMode());
+        window().queryDeviceStatus();
+        QVERIFY(rows.wait(kFlowMs));
+        QCOMPARE(failed.count(), 1);
+    }
+
+    // The device is silent in calibration mode by design: neither the link state the pages
+    // show nor either watchdog calls it a fault, before or after a status query; leaving
+    // calibration mode brings the flowing state back without a recovery.
+    void silenceExpectedInCalibrationMode()
+    {
+        // The short timings hold for this test only, whichever way it ends.
+        struct Restore
+        {
+            LinkTiming link = LinkTiming::current();
+            ~Restore()
+            {
+                SessionTiming::setForTesting(SessionTiming());
+                LinkTiming::setForTesting(link);
+            }
+        } restore;
+        SessionTiming timing;
+        timing.linkWatchdogMs = 1000;
+        timing.linkWatchdogAfterCalibrationMs = 1000;
+        timing.linkStateMs = 100;
+        timing.linkSilentMs = 300;
+        SessionTiming::setForTesting(timing);
+        LinkTiming link = restore.link;
+        link.watchdogWarnMs = 800;
+        link.watchdogErrorMs = 1600;
+        LinkTiming::setForTesting(link);
+        QVERIFY(startConnected(403));
+        QList<int> states;
+        QObject listener;
+        connect(&window(), &MainWindow::linkStateChanged, &listener, [this, &states] { states << window().linkState(); });
+        LogCapture log;
+
+        QTest::qWait(1500);
+        QSignalSpy rows(&window(), &MainWindow::deviceStatusRowsReady);
+        window().queryDeviceStatus();
+        QVERIFY(rows.wait(kFlowMs));
+        QTest::qWait(2500);
+        QVERIFY2(!states.contains(MainWindow::LinkSilent) && !states.contains(MainWindow::LinkReconnecting),
+                 qPrintable(QStringLiteral("states %1").arg(states.size())));
+        QCOMPARE(window().linkStateText(), QString());
+        QCOMPARE(log.count(QStringLiteral("no data for")), 0);
+        QCOMPARE(log.count(QStringLiteral("SP WATCHDOG")), 0);
+        QVERIFY(window().isDeviceConnected());
+
+        window().on_back_pushButton_clicked();
+        QTRY_COMPARE_WITH_TIMEOUT(window().linkState(), int(MainWindow::LinkFlowing), 5000);
+        QTest::qWait(2000);
+        QCOMPARE(log.count(QStringLiteral("SP RECOVER start")), 0);
+        QCOMPARE(log.count(QStringLiteral("SP WATCHDOG")), 0);
+        QCOMPARE(window().linkState(), int(MainWindow::LinkFlowing));
+    }
+
+    // A wrong password changes nothing on the device; calibration mode follows the accepted one.
+    void passwordGatesCalibrationMode()
+    {
+        QVERIFY(m_session->start() && m_session->connectAndWait(1, kConnectMs));
+        QTemporaryDir store;
+        MainWindowVM windowVM(&window());
+        CalibrationVM vm(&window(), std::make_unique<CalibrationAccess>(store.filePath(QStringLiteral("a.ini"))));
+        sim().clearTranscript();
+
+        windowVM.toggleCalibrationBackend(true);
+        QVERIFY(!vm.unlock(QStringLiteral("wrong")));
+        QTest::qWait(500);
+        QVERIFY(!sim().isCalibrationMode());
+        QVERIFY(!sim().receivedCommands().contains(kBackOn));
+        QVERIFY(!windowVM.isCalibrationBackendStarted());
+        QVERIFY(window().isDeviceConnected());
+
+        QVERIFY(vm.unlock(QStringLiteral("1357kqz")));
+        QTRY_VERIFY(sim().isCalibrationMode());
+        QVERIFY(windowVM.isCalibrationBackendStarted());
+
+        // Leaving and entering the page again needs no second password.
+        windowVM.toggleCalibrationBackend(false);
+        QTRY_VERIFY(!sim().isCalibrationMode());
+        windowVM.toggleCalibrationBackend(true);
+        QTRY_VERIFY(sim().isCalibrationMode());
+    }
+
 private:
+    bool uploadVerified(const QVector<float>& table)
+    {
+        const QString path = writeFile(m_dir.filePath(QStringLiteral("verified.txt")), fileText(table, false));
+        QSignalSpy uploaded(&window(), &MainWindow::calibrationUploadFinished);
+        window().uploadCalibrationFromFile(path);
+        return uploaded.wait(kFlowMs) && uploaded.first().at(0).toBool();
+    }
+
     bool startConnected(int firmware = 404)
     {
         DeviceSimulator::Options options;

@@ -5,6 +5,7 @@
 
 #include "session/FlashTool.h"
 #include "session/MainWindow.h"
+#include "session/SessionTiming.h"
 #include "ui/UiHarness.h"
 #include "viewmodels/MainWindowVM.h"
 #include "viewmodels/UpdatesVM.h"
@@ -81,6 +82,9 @@ private slots:
     void missingToolWarns();
     void toolThatDoesNotReportReleasesTheWindow_data();
     void toolThatDoesNotReportReleasesTheWindow();
+    void imageRefusedBeforeTheDevice_data();
+    void imageRefusedBeforeTheDevice();
+    void closeWaitsForTheTool();
 
 private:
     std::unique_ptr<DeviceSimulator> m_sim;
@@ -167,6 +171,20 @@ void TestFirmwareUpdate::updateFromThePage()
     QTRY_VERIFY(!m_ui->isWindowEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(m_ui->isWindowEnabled() && controller->isDeviceConnected(), kConnectTimeoutMs);
     QTRY_VERIFY(button->isEnabled());
+    QQuickItem* firmwareText = m_ui->item(QStringLiteral("deviceFirmwareText"));
+    QVERIFY(firmwareText);
+    QTRY_VERIFY(firmwareText->isVisible());
+    QCOMPARE(firmwareText->property("text").toString(), QStringLiteral("Device firmware: 4.04"));
+    QQuickItem* warningText = m_ui->item(QStringLiteral("updateWarningText"));
+    QVERIFY(warningText);
+    QVERIFY(!warningText->isVisible());
+    bool warnedWhileRunning = false;
+    QObject listener;
+    connect(controller, &MainWindow::firmwareUpdateChanged, &listener, [&] {
+        if (controller->isFirmwareUpdateRunning() && warningText->isVisible())
+            warnedWhileRunning = true;
+    });
+    m_sim->clearTranscript();
 
     QSignalSpy interaction(controller, &MainWindow::toggleWidgetInteraction);
     QSignalSpy pageMessage(controller, &MainWindow::updatesPageMessage);
@@ -218,6 +236,41 @@ void TestFirmwareUpdate::updateFromThePage()
     QCOMPARE(box->text(), QStringLiteral("Successfully downloaded to device."));
     QVERIFY(m_ui->click(QStringLiteral("updatesMessageOkButton")));
     QTRY_VERIFY(!dialog->property("visible").toBool());
+    QVERIFY(warnedWhileRunning);
+    QTRY_VERIFY(!warningText->isVisible());
+    box->close();
+
+    // From the update request on, the device received only boot-loader packets and the tool's
+    // acknowledgements of the status packets: no STOP, MEAS or heartbeat reached its boot loader.
+    const QList<DeviceSimulator::TranscriptEntry> transcript = m_sim->transcript();
+    qsizetype request = -1;
+    for (qsizetype i = 0; i < transcript.size(); ++i) {
+        if (transcript[i].kind == DeviceSimulator::FrameKind::Command
+            && transcript[i].bytes == QByteArray::fromHex("2f0000000055"))
+            request = i;
+    }
+    QVERIFY(request >= 0);
+    QVERIFY(transcript.size() > request + 1);
+    for (qsizetype i = request + 1; i < transcript.size(); ++i) {
+        const DeviceSimulator::TranscriptEntry& entry = transcript[i];
+        const bool packet = entry.bytes.size() >= 3 || entry.bytes == QByteArray::fromHex("cc");
+        QVERIFY2(entry.kind == DeviceSimulator::FrameKind::BootLoader && packet,
+                 qPrintable(QStringLiteral("%1 %2").arg(QString::fromLatin1(DeviceSimulator::frameKindName(entry.kind)),
+                                                       QString::fromLatin1(entry.bytes.toHex(' ')))));
+    }
+
+    // The window is idle, also after the link state was looked at again: the drawer offers
+    // Connect, and a new connection streams.
+    QTest::qWait(SessionTiming::current().linkStateMs * 2);
+    QCOMPARE(controller->linkState(), int(MainWindow::LinkIdle));
+    QCOMPARE(controller->linkStateText(), QString());
+    QCOMPARE(m_ui->item(QStringLiteral("connectButton"))->property("text").toString(), QStringLiteral("Connect"));
+    m_ui->viewModel()->connectToDevice(1);
+    QTRY_VERIFY(!m_ui->isWindowEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui->isWindowEnabled() && controller->isDeviceConnected(), kConnectTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(controller->linkState(), int(MainWindow::LinkFlowing), 5000);
+    QTRY_VERIFY(m_sim->isStreaming());
+    QCOMPARE(m_ui->item(QStringLiteral("connectButton"))->property("text").toString(), QStringLiteral("Disconnect"));
 }
 
 void TestFirmwareUpdate::missingToolWarns()
@@ -245,10 +298,11 @@ void TestFirmwareUpdate::missingToolWarns()
     QCOMPARE(frames.size(), 0);
     QVERIFY(!controller.isFirmwareUpdateRunning());
 
-    // A missing image is only logged; an empty choice does nothing.
+    // A missing image is said so; an empty choice does nothing.
     viewModel.setUpdateFileName(QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("absent.bin"))).toString());
     viewModel.setUpdateFileName(QString());
-    QCOMPARE(warning.size(), 1);
+    QCOMPARE(warning.size(), 2);
+    QVERIFY(warning.last().at(1).toString().startsWith(QStringLiteral("The firmware image does not exist:")));
     QCOMPARE(frames.size(), 0);
 
     controller.setFlashToolPath(QStringLiteral(FLUXLOAD_BINARY));
@@ -297,6 +351,83 @@ void TestFirmwareUpdate::toolThatDoesNotReportReleasesTheWindow()
     QCOMPARE(pageMessage.size(), 1);
     QCOMPARE(pageMessage.first().at(1).toString(), text);
     QCOMPARE(controller.firmwareUpdateResult(), text);
+}
+
+void TestFirmwareUpdate::imageRefusedBeforeTheDevice_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << qint64(-1) << "The firmware image does not exist:\n";
+    QTest::newRow("folder") << qint64(-2) << "The firmware image does not exist:\n";
+    QTest::newRow("empty") << qint64(0) << "The firmware image is empty:\n";
+    QTest::newRow("too large") << qint64(0x40000 - 0x4000 + 1)
+                               << "The firmware image is larger than the device can hold\n(245761 bytes, at most 245760):\n";
+}
+
+// An image that cannot be right never sends the device into its boot loader.
+void TestFirmwareUpdate::imageRefusedBeforeTheDevice()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, message);
+    QString imagePath = m_dir.filePath(QStringLiteral("refused-%1.bin").arg(size));
+    if (size >= 0)
+        QVERIFY(writeFile(imagePath, QByteArray(int(size), '\x7E')));
+    if (size == -2) {
+        imagePath = m_dir.filePath(QStringLiteral("folder.bin"));
+        QVERIFY(QDir().mkpath(imagePath));
+    }
+    MainWindow controller;
+    controller.setFlashToolPath(QStringLiteral(FLUXLOAD_BINARY));
+    QSignalSpy warning(&controller, &MainWindow::showWarningMessage);
+    QSignalSpy frames(&controller, &MainWindow::serial_write_buffer);
+    QSignalSpy interaction(&controller, &MainWindow::toggleWidgetInteraction);
+    controller.launchFlashTool(imagePath);
+    QCOMPARE(warning.size(), 1);
+    QCOMPARE(warning.first().at(1).toString(), message + QDir::toNativeSeparators(imagePath));
+    QCOMPARE(frames.size(), 0);
+    QCOMPARE(interaction.size(), 0);
+    QVERIFY(!controller.isFirmwareUpdateRunning());
+}
+
+// A close request during an update waits for the tool and says so; the tool is never cut off.
+void TestFirmwareUpdate::closeWaitsForTheTool()
+{
+    const QString toolPath = m_dir.filePath(QStringLiteral("slow-tool"));
+    QVERIFY(writeFile(toolPath,
+                      "#!/bin/sh\nprintf 'Remaining Bytes: 00000020'\nsleep 1\n"
+                      "printf '\\b\\b\\b\\b\\b\\b\\b\\b00000012'\nsleep 1\n"
+                      "printf '\\b\\b\\b\\b\\b\\b\\b\\b00000000\\nSuccessfully downloaded to device.\\n'\n",
+                      true));
+    const QString imagePath = m_dir.filePath(QStringLiteral("image.bin"));
+    QVERIFY(writeFile(imagePath, pattern(20)));
+
+    MainWindow controller;
+    controller.setFlashToolPath(toolPath);
+    QSignalSpy interaction(&controller, &MainWindow::toggleWidgetInteraction);
+    QSignalSpy pageMessage(&controller, &MainWindow::updatesPageMessage);
+    controller.launchFlashTool(imagePath);
+    QTRY_COMPARE(controller.firmwareUpdateBytesTotal(), qint64(20));
+
+    int closes = 0;
+    QVERIFY(controller.closeWhenFirmwareUpdateEnded([&closes] { ++closes; }));
+    QCOMPARE(closes, 0);
+    QCOMPARE(interaction.last().at(0).toBool(), false);
+    QCOMPARE(interaction.last().at(1).toString(),
+             QStringLiteral("Firmware update in progress...\n0 of 20 bytes written.\nThe program closes when the "
+                            "update has ended.\nDo not unplug the device."));
+    QTRY_COMPARE_WITH_TIMEOUT(controller.firmwareUpdateBytesWritten(), qint64(8), 5000);
+    QCOMPARE(closes, 0);
+    QVERIFY(interaction.last().at(1).toString().contains(QStringLiteral("8 of 20 bytes written.")));
+
+    QVERIFY(pageMessage.wait(10000));
+    QCOMPARE(pageMessage.first().at(1).toString(), QStringLiteral("Successfully downloaded to device."));
+    QCOMPARE(closes, 1);
+    QVERIFY(!controller.isFirmwareUpdateRunning());
+    closeResultBoxes();
+
+    // Without an update the close runs at once.
+    QVERIFY(!controller.closeWhenFirmwareUpdateEnded([&closes] { ++closes; }));
+    QCOMPARE(closes, 2);
 }
 
 QTEST_MAIN(TestFirmwareUpdate)

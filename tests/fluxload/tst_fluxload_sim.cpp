@@ -261,6 +261,16 @@ void TestFluxloadSim::failsBeforeTheDevice_data()
                              << QByteArray("ERROR: no file names specified.\n");
     QTest::newRow("invalid argument") << QStringList{QStringLiteral("IMAGE"), QStringLiteral("-q"), QStringLiteral("1")}
                                       << QByteArray("ERROR: Invalid argument\n\nUsage: fluxload filename");
+    QTest::newRow("empty image") << QStringList{QStringLiteral("EMPTY"), QStringLiteral("-c"), QStringLiteral("PORT")}
+                                 << QByteArray("ERROR: The image file EMPTY is empty.\n");
+    // One byte more than the flash holds above the default program address.
+    QTest::newRow("image larger than the flash")
+        << QStringList{QStringLiteral("HUGE"), QStringLiteral("-c"), QStringLiteral("PORT")}
+        << QByteArray("ERROR: The image (245761 bytes at 0x4000) does not fit the device's flash (262144 bytes).\n");
+    QTest::newRow("boot loader and image larger than the flash")
+        << QStringList{QStringLiteral("-l"), QStringLiteral("IMAGE"), QStringLiteral("HUGE"), QStringLiteral("-c"),
+                       QStringLiteral("PORT")}
+        << QByteArray("ERROR: The image (262145 bytes at 0x0) does not fit the device's flash (262144 bytes).\n");
 }
 
 void TestFluxloadSim::failsBeforeTheDevice()
@@ -268,12 +278,19 @@ void TestFluxloadSim::failsBeforeTheDevice()
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, output);
     const QString image = writeFile(QStringLiteral("image.bin"), pattern(20, 1));
+    const QString empty = writeFile(QStringLiteral("empty.bin"), QByteArray());
+    const QString huge = writeFile(QStringLiteral("huge.bin"), pattern(0x40000 - 0x4000 + 1, 2));
     for (QString &argument : arguments) {
         if (argument == QLatin1String("IMAGE"))
             argument = image;
+        else if (argument == QLatin1String("EMPTY"))
+            argument = empty;
+        else if (argument == QLatin1String("HUGE"))
+            argument = huge;
         else if (argument == QLatin1String("PORT"))
             argument = m_sim->portPath();
     }
+    output.replace("EMPTY", QFile::encodeName(empty));
     const ToolRun run = runTool(arguments);
     QCOMPARE(run.exitCode, 255);
     QVERIFY2(run.output.startsWith(output), run.output.constData());

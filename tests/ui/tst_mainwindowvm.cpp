@@ -301,6 +301,7 @@ void TestMainWindowVM::backendsStayOffWhileDisconnected()
 
 void TestMainWindowVM::lostConnectionForgetsStartedBackends()
 {
+    m_controller->grantCalibrationAccess();
     m_controller->setIsDeviceConnected(true);
     m_vm->toggleMeasurementBackend(true);
     m_vm->toggleCalibrationBackend(true);
