@@ -176,6 +176,11 @@ MqttTestSubscriber::~MqttTestSubscriber()
     mosquitto_destroy(m_client);
 }
 
+void MqttTestSubscriber::setLogin(const QString& aUser, const QString& aPassword)
+{
+    mosquitto_username_pw_set(m_client, aUser.toUtf8().constData(), aPassword.toUtf8().constData());
+}
+
 bool MqttTestSubscriber::start()
 {
     return mosquitto_connect(m_client, "127.0.0.1", m_port, 5) == MOSQ_ERR_SUCCESS

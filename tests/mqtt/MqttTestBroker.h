@@ -63,6 +63,7 @@ public:
     MqttTestSubscriber(const QString& aClientId, const QString& aPrefix, quint16 aPort);
     ~MqttTestSubscriber();
 
+    void setLogin(const QString& aUser, const QString& aPassword);
     // Connects and subscribes; after a broker restart the library connects again by itself.
     bool start();
     bool isSubscribed() const;
