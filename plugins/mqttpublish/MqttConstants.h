@@ -29,7 +29,7 @@ inline constexpr int kBatchIntervalMs = 50;
 inline constexpr int kMaxBatchesInHandOver = 1200;
 
 // The network thread waits at most this long for the socket or new batches.
-inline constexpr int kLoopWaitMs = 20;
+inline constexpr int kLoopWaitMs = 50;
 // Messages sent and not yet acknowledged by the broker; this window sets the catch-up speed.
 inline constexpr int kMaxInFlight = 200;
 inline constexpr int kKeepAliveS = 15;

@@ -24,7 +24,7 @@ constexpr char kSegmentSuffix[] = ".seg";
 constexpr char kIndexFileName[] = "index";
 constexpr char kLockFileName[] = "lock";
 // The acknowledged position is written to the index at most this often.
-constexpr qint64 kIndexWriteIntervalMs = 1000;
+constexpr qint64 kIndexWriteIntervalMs = 5000;
 
 bool syncToDisk(QFile& aFile)
 {
