@@ -28,12 +28,23 @@ namespace {
 constexpr int kOutageSeconds = 600;
 constexpr int kSamplesPerBatch = 50;
 
+double seconds(const timeval& aTime)
+{
+    return double(aTime.tv_sec) + double(aTime.tv_usec) / 1e6;
+}
+
 double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double kernelSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return seconds(usage.ru_stime);
 }
 
 long residentKiB()
@@ -76,10 +87,12 @@ void publishingCost(quint16 aPort, const QString& aSpool, int aSeconds)
 {
     MqttSampleSource source;
     double start = cpuSeconds();
+    double startKernel = kernelSeconds();
     source.start();
     runEvents(aSeconds * 1000);
     source.stop();
     const double alone = cpuSeconds() - start;
+    const double aloneKernel = kernelSeconds() - startKernel;
 
     MqttTarget target;
     target.host = QStringLiteral("127.0.0.1");
@@ -93,13 +106,16 @@ void publishingCost(quint16 aPort, const QString& aSpool, int aSeconds)
         return;
     }
     start = cpuSeconds();
+    startKernel = kernelSeconds();
     source.start();
     runEvents(aSeconds * 1000);
     source.stop();
     const double published = cpuSeconds() - start;
+    const double publishedKernel = kernelSeconds() - startKernel;
     std::printf("publishing at 1000 samples/s for %d s: %.3f s CPU with publishing, %.3f s without; "
-                "cost %.2f %% of one core (%d messages/s acknowledged)\n",
-                aSeconds, published, alone, 100.0 * (published - alone) / aSeconds, feed.status().messagesPerSecond);
+                "cost %.2f %% of one core, of which %.2f %% in the kernel (%d messages/s acknowledged)\n",
+                aSeconds, published, alone, 100.0 * (published - alone) / aSeconds,
+                100.0 * (publishedKernel - aloneKernel) / aSeconds, feed.status().messagesPerSecond);
     feed.stop();
 }
 

@@ -144,6 +144,8 @@ void MqttPublisher::run()
             if (m_stopRequested)
                 break;
         }
+        // While the broker takes every message at once, syncing each to the disk buys little.
+        spool.setSyncEachWrite(m_status.state != MqttStatus::State::Connected);
         drainHandOver(spool);
         if (!m_client) {
             const qint64 now = clock.elapsed();

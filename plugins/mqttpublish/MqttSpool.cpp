@@ -275,7 +275,7 @@ bool MqttSpool::append(double aFirstTime, quint32 aSamples, const QByteArray& aP
 
     Segment& segment = m_segments.last();
     const QByteArray record = encodeHeader(sequence, aFirstTime, aSamples, quint32(aPayload.size())) + aPayload;
-    if (m_writer.write(record) != record.size() || !syncToDisk(m_writer)) {
+    if (m_writer.write(record) != record.size() || !m_writer.flush() || (m_syncEachWrite && !syncToDisk(m_writer))) {
         *aError = QStringLiteral("cannot write to %1: %2").arg(QDir::toNativeSeparators(segment.path),
                                                                m_writer.errorString());
         // A record written in part is cut off, so the file stays readable.
@@ -292,6 +292,13 @@ bool MqttSpool::append(double aFirstTime, quint32 aSamples, const QByteArray& aP
     m_newestTime = qMax(m_newestTime, aFirstTime);
     enforceLimits();
     return true;
+}
+
+void MqttSpool::setSyncEachWrite(bool aSync)
+{
+    if (aSync && !m_syncEachWrite && m_writer.isOpen())
+        syncToDisk(m_writer);
+    m_syncEachWrite = aSync;
 }
 
 bool MqttSpool::readNext(Record* aRecord)

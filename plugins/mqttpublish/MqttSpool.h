@@ -12,6 +12,8 @@
 // through to the disk, plus a small index holding the last acknowledged and the last given
 // sequence number. Every message is appended first and read back for sending, so nothing
 // that was handed over is lost when the broker, the program or the computer goes away.
+// (While the broker takes every message at once, the publisher may leave syncing to the
+// system: then only the computer's own crash can lose the last moments.)
 // At its bound the oldest segments are deleted and what they held is counted. One thread.
 //
 // A record is a header of five little-endian fields, then the message:
@@ -46,6 +48,9 @@ public:
     bool isOpen() const { return m_lock != nullptr; }
 
     quint64 nextSequence() const { return m_lastSequence + 1; }
+    // Whether every append is synced to the disk (the default) or left to the system; turning
+    // it on syncs what was written before.
+    void setSyncEachWrite(bool aSync);
     // Appends a message under nextSequence(); false with the reason when the disk refused it.
     bool append(double aFirstTime, quint32 aSamples, const QByteArray& aPayload, QString* aError);
 
@@ -118,4 +123,5 @@ private:
     quint64 m_droppedSamples = 0;
     double m_newestTime = 0.0;
     qint64 m_lastIndexWriteMs = 0;
+    bool m_syncEachWrite = true;
 };
