@@ -1,5 +1,7 @@
 #include "record/RecordOptions.h"
 
+#include "MqttTarget.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -54,6 +56,16 @@ QString parseChannels(RecordOptions& options, const QString& value)
     return {};
 }
 
+QString parsePublish(RecordOptions& options, const QString& value)
+{
+    MqttTarget target;
+    QString error;
+    if (!MqttTarget::parseUrl(value, &target, &error))
+        return error;
+    options.publish = value;
+    return {};
+}
+
 QString requireText(QString& target, const char* name, const QString& value)
 {
     if (value.isEmpty())
@@ -77,6 +89,15 @@ const OptionRow kOptions[] = {
          return QString();
      }},
     {"--channels", "1,2,3,4", "channels to record; default the channels enabled on the device", parseChannels},
+    {"--publish", "URL", "also publish to an MQTT broker: mqtt[s]://[user@]host[:port]/prefix",
+     parsePublish},
+    {"--password-file", "FILE", "the broker's password; default the KORVEX4_MQTT_PASSWORD variable",
+     [](RecordOptions& o, const QString& v) { return requireText(o.passwordFile, "--password-file", v); }},
+    {"--no-file", nullptr, "write no CSV file (with --publish)",
+     [](RecordOptions& o, const QString&) {
+         o.noFile = true;
+         return QString();
+     }},
     {"--quiet", nullptr, "no progress lines on standard error",
      [](RecordOptions& o, const QString&) {
          o.quiet = true;
@@ -147,6 +168,10 @@ Result parse(const QStringList& arguments)
         if (!result.ok())
             return result;
     }
+    if (result.options.noFile && result.options.publish.isEmpty())
+        result.error = QStringLiteral("--no-file needs --publish: without either there is nothing to do");
+    else if (!result.options.passwordFile.isEmpty() && result.options.publish.isEmpty())
+        result.error = QStringLiteral("--password-file needs --publish");
     return result;
 }
 

@@ -17,6 +17,9 @@ struct RecordOptions
     QString configFile;                           // non-empty: uploaded before recording
     QString notes;
     std::optional<std::array<bool, 4>> channels;  // empty: the channels enabled on the device
+    QString publish;                              // non-empty: mqtt[s]://[user@]host[:port]/prefix
+    QString passwordFile;                         // the broker's password, else KORVEX4_MQTT_PASSWORD
+    bool noFile = false;                          // publish only, no CSV file
     bool quiet = false;
     bool help = false;
 };

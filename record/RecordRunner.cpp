@@ -189,8 +189,9 @@ void RecordRunner::beginRecording()
     m_window.onSignificantDigitChanged();
     m_window.on_start_pushbutton_clicked();
     m_lastWarning.clear();
-    m_window.onSaveFilePushButtonClicked(m_options.notes);
-    if (!m_window.isRecordingInProgress()) {
+    if (!m_options.noFile)
+        m_window.onSaveFilePushButtonClicked(m_options.notes);
+    if (!m_options.noFile && !m_window.isRecordingInProgress()) {
         finish(RecordExit::WriteFailed,
                m_lastWarning.isEmpty() ? tr("cannot create a recording in %1")
                                              .arg(QDir::toNativeSeparators(m_window.recordingFolder()))
@@ -207,7 +208,7 @@ void RecordRunner::beginRecording()
 
 void RecordRunner::onSample(const DeviceStreamData& sample)
 {
-    if (m_phase != Phase::Recording || !m_window.recorder()->isFileOpen())
+    if (m_phase != Phase::Recording || (!m_options.noFile && !m_window.recorder()->isFileOpen()))
         return;
     if (!m_haveFirstSample) {
         m_haveFirstSample = true;
@@ -224,7 +225,7 @@ void RecordRunner::onSample(const DeviceStreamData& sample)
 
 void RecordRunner::onRecordingStateChanged()
 {
-    if (m_phase != Phase::Recording || m_stopping || m_window.isRecordingInProgress())
+    if (m_phase != Phase::Recording || m_stopping || m_options.noFile || m_window.isRecordingInProgress())
         return;
     // The controller closed the recording: the link gave up on the device, or the file failed.
     if (!m_window.isDeviceConnected())
@@ -246,7 +247,7 @@ void RecordRunner::printProgress()
 {
     const CsvRecorder* recorder = m_window.recorder();
     m_console.error(progressLine(m_recordingClock.elapsed(), m_samples, m_samples - m_samplesAtLastLine,
-                                 recorder->filePath(), recorder->partNumber()));
+                                 m_options.noFile ? tr("no file") : recorder->filePath(), recorder->partNumber()));
     m_samplesAtLastLine = m_samples;
 }
 

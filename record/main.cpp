@@ -1,6 +1,7 @@
 #include "platform/TerminationRequest.h"
 #include "record/RecordLog.h"
 #include "record/RecordOptions.h"
+#include "record/RecordPublishing.h"
 #include "record/RecordRunner.h"
 #include "session/MainWindow.h"
 
@@ -9,6 +10,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -48,6 +50,19 @@ int main(int argc, char* argv[])
     RecordRunner runner(window, parsed.options,
                         {[](const QString& line) { writeLine(stderr, line); },
                          [](const QString& line) { writeLine(stdout, line); }});
+    // Declared after the controller, so it says "offline" and closes its spool first.
+    std::unique_ptr<RecordPublishing> publishing;
+    if (!parsed.options.publish.isEmpty()) {
+        publishing = std::make_unique<RecordPublishing>(window);
+        if (!parsed.options.quiet)
+            QObject::connect(publishing.get(), &RecordPublishing::connectionEvent, &app,
+                             [](const QString& line) { writeLine(stderr, line); });
+        QString error;
+        if (!publishing->start(parsed.options, &error)) {
+            writeLine(stderr, QStringLiteral("korvex4-record: ") + error);
+            return int(RecordExit::Usage);
+        }
+    }
     QObject::connect(&termination, &TerminationRequest::requested, &runner, &RecordRunner::requestStop);
     QObject::connect(&runner, &RecordRunner::finished, &app, [](int status) { QCoreApplication::exit(status); });
     QTimer::singleShot(0, &runner, &RecordRunner::start);

@@ -15,6 +15,7 @@ packages=(
     qt6-translations-l10n
     xvfb xauth libgl1-mesa-dri fonts-dejavu-core imagemagick locales dpkg-dev
     clang libclang-rt-14-dev
+    mosquitto mosquitto-clients libmosquitto-dev python3-paho-mqtt openssl
 )
 
 missing=()

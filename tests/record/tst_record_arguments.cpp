@@ -66,6 +66,11 @@ private slots:
         bad("switch with a value", {"--quiet=yes"}, "--quiet takes no value");
         bad("unknown option", {"--rates", "20"}, "unknown option --rates");
         bad("stray argument", {"out.csv"}, "unexpected argument \"out.csv\"");
+        bad("publish without a scheme", {"--publish", "broker/lab"}, "--publish takes mqtt[s]://");
+        bad("publish without a prefix", {"--publish", "mqtt://broker:1883"}, "--publish needs a host and a topic prefix");
+        bad("publish with a password", {"--publish", "mqtt://u:pw@broker/lab"}, "--publish must not carry a password");
+        bad("no file without publishing", {"--no-file"}, "--no-file needs --publish");
+        bad("password file without publishing", {"--password-file", "pw"}, "--password-file needs --publish");
         bad("option twice", {"--rate", "20", "--rate", "50"}, "--rate is given more than once");
     }
 
@@ -93,6 +98,16 @@ private slots:
         QVERIFY(!o.help);
     }
 
+    void publishingOptions()
+    {
+        const RecordArguments::Result result = RecordArguments::parse(
+            {"--publish", "mqtts://lab@broker.example:8884/site/korvex-7", "--password-file", "/run/pw", "--no-file"});
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.options.publish, QStringLiteral("mqtts://lab@broker.example:8884/site/korvex-7"));
+        QCOMPARE(result.options.passwordFile, QStringLiteral("/run/pw"));
+        QVERIFY(result.options.noFile);
+    }
+
     void helpIsASwitch()
     {
         QVERIFY(RecordArguments::parse({"-h"}).options.help);
@@ -104,9 +119,10 @@ private slots:
         const QStringList lines = RecordArguments::usage().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         QCOMPARE(lines.first(), QStringLiteral("usage: korvex4-record [--port PATH] [--rate HZ] [--seconds S] "
                                                "[--output DIR] [--config FILE.ini] [--notes TEXT] "
-                                               "[--channels 1,2,3,4] [--quiet]"));
+                                               "[--channels 1,2,3,4] [--publish URL] [--password-file FILE] "
+                                               "[--no-file] [--quiet]"));
         // One line per option, the help switch included.
-        QCOMPARE(lines.size(), 1 + 9);
+        QCOMPARE(lines.size(), 1 + 12);
         QVERIFY(lines.last().trimmed().startsWith(QStringLiteral("--help")));
     }
 };

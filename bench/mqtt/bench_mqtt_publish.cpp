@@ -1,0 +1,193 @@
+// What MQTT publishing costs, against Debian's mosquitto on this computer:
+//  1. CPU time of publishing 1000 samples a second beside the measurement, as a share of one
+//     core (the process's time with the publisher minus its time without);
+//  2. how fast a 10-minute outage (600 000 samples waiting in the spool) is sent once the
+//     broker is back, as a multiple of real time;
+//  3. the resident memory while the outage is spooled, every minute of data.
+// Usage: bench_mqtt_publish [seconds of the cost run, default 20]
+#include "MqttPublisher.h"
+#include "MqttSampleFeed.h"
+#include "MqttSampleSource.h"
+#include "MqttTestBroker.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kOutageSeconds = 600;
+constexpr int kSamplesPerBatch = 50;
+
+double seconds(const timeval& aTime)
+{
+    return double(aTime.tv_sec) + double(aTime.tv_usec) / 1e6;
+}
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double kernelSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return seconds(usage.ru_stime);
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+void runEvents(int aMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < aMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+bool waitFor(const std::function<bool()>& aCondition, int aTimeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!aCondition()) {
+        if (clock.elapsed() > aTimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// CPU share of one core used by the source alone, then by the source feeding the publisher.
+void publishingCost(quint16 aPort, const QString& aSpool, int aSeconds)
+{
+    MqttSampleSource source;
+    double start = cpuSeconds();
+    double startKernel = kernelSeconds();
+    source.start();
+    runEvents(aSeconds * 1000);
+    source.stop();
+    const double alone = cpuSeconds() - start;
+    const double aloneKernel = kernelSeconds() - startKernel;
+
+    MqttTarget target;
+    target.host = QStringLiteral("127.0.0.1");
+    target.port = aPort;
+    target.topicPrefix = QStringLiteral("bench/cost");
+    MqttSampleFeed feed;
+    QObject::connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
+    feed.start(target, aSpool);
+    if (!waitFor([&] { return feed.status().state == MqttStatus::State::Connected; }, 10000)) {
+        std::printf("publishing cost: the broker was not reached\n");
+        return;
+    }
+    start = cpuSeconds();
+    startKernel = kernelSeconds();
+    source.start();
+    runEvents(aSeconds * 1000);
+    source.stop();
+    const double published = cpuSeconds() - start;
+    const double publishedKernel = kernelSeconds() - startKernel;
+    std::printf("publishing at 1000 samples/s for %d s: %.3f s CPU with publishing, %.3f s without; "
+                "cost %.2f %% of one core, of which %.2f %% in the kernel (%d messages/s acknowledged)\n",
+                aSeconds, published, alone, 100.0 * (published - alone) / aSeconds,
+                100.0 * (publishedKernel - aloneKernel) / aSeconds, feed.status().messagesPerSecond);
+    feed.stop();
+}
+
+void outageCatchUp(MqttTestBroker& aBroker, const QString& aSpool)
+{
+    aBroker.stop();
+    MqttTarget target;
+    target.host = QStringLiteral("127.0.0.1");
+    target.port = aBroker.port();
+    target.topicPrefix = QStringLiteral("bench/outage");
+    MqttPublisher publisher;
+    MqttStatus status;
+    QObject::connect(&publisher, &MqttPublisher::statusChanged, [&](const MqttStatus& aStatus) { status = aStatus; });
+    publisher.start(target, aSpool);
+
+    const double t0 = std::floor(QDateTime::currentMSecsSinceEpoch() / 1000.0) - kOutageSeconds;
+    const long before = residentKiB();
+    std::printf("resident memory before the outage: %ld KiB\n", before);
+    QElapsedTimer spoolClock;
+    spoolClock.start();
+    const int batches = kOutageSeconds * 1000 / kSamplesPerBatch;
+    for (int b = 0; b < batches; ++b) {
+        QList<DeviceStreamData> batch;
+        batch.reserve(kSamplesPerBatch);
+        for (int s = 0; s < kSamplesPerBatch; ++s) {
+            DeviceStreamData sample;
+            const int n = b * kSamplesPerBatch + s;
+            sample.timeOfMeasurement = t0 + n * 0.001;
+            sample.analogData = {float(n) * 0.001f, 2.5f, -1.25f, float(std::sin(n * 0.01))};
+            batch.append(sample);
+        }
+        while (!publisher.enqueue(batch))
+            QThread::msleep(1);
+        if ((b + 1) % (60 * 1000 / kSamplesPerBatch) == 0) {
+            QCoreApplication::processEvents();
+            std::printf("  %3d min of outage spooled: resident %ld KiB, %llu samples waiting\n",
+                        (b + 1) * kSamplesPerBatch / 60000, residentKiB(),
+                        static_cast<unsigned long long>(status.waitingSamples));
+        }
+    }
+    waitFor([&] { return status.waitingMessages >= quint64(batches); }, 120000);
+    std::printf("10-minute outage spooled in %.1f s; resident memory %ld KiB (%+ld KiB)\n",
+                spoolClock.elapsed() / 1000.0, residentKiB(), residentKiB() - before);
+
+    QString error;
+    if (!aBroker.start(&error)) {
+        std::printf("broker: %s\n", qPrintable(error));
+        return;
+    }
+    QElapsedTimer catchUp;
+    catchUp.start();
+    const bool done = waitFor([&] { return status.waitingMessages == 0; }, 600000);
+    const double seconds = catchUp.elapsed() / 1000.0;
+    std::printf("catch-up of %d s of samples: %s in %.1f s from the broker's start, %.0f x real time\n",
+                kOutageSeconds, done ? "sent" : "NOT sent", seconds, kOutageSeconds / seconds);
+    publisher.stop();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
+    QTemporaryDir dir;
+    MqttTestBroker broker(dir.filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+    QString error;
+    if (!broker.prepare(&error) || !broker.start(&error)) {
+        std::printf("broker: %s\n", qPrintable(error));
+        return 1;
+    }
+    publishingCost(broker.port(), dir.filePath(QStringLiteral("spool-cost")), seconds);
+    outageCatchUp(broker, dir.filePath(QStringLiteral("spool-outage")));
+    return 0;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Every number and name the MQTT publishing plug-in works by, in one place.
+namespace MqttConstants {
+
+// Name of the plug-in and of its object in QML.
+inline constexpr char kPluginName[] = "mqttPublish";
+inline constexpr char kEntryPage[] = "qrc:/korvex4/mqttpublish/MqttPage.qml";
+
+inline constexpr int kDefaultPort = 1883;
+inline constexpr int kDefaultTlsPort = 8883;
+inline constexpr char kDefaultPrefixRoot[] = "korvex4";
+
+// Topics below the prefix.
+inline constexpr char kSamplesTopic[] = "/samples";
+inline constexpr char kMetaTopic[] = "/meta";
+inline constexpr char kStatusTopic[] = "/status";
+inline constexpr char kOnline[] = "online";
+inline constexpr char kOffline[] = "offline";
+inline constexpr int kQos = 1;
+
+// Samples gathered on the main thread are handed to the network thread this often: one
+// message per hand-over, 50 samples each at 1000 samples a second.
+inline constexpr int kBatchIntervalMs = 50;
+// Batches handed over but not yet taken by the network thread (a minute of stream); beyond
+// this the newest batch is dropped, counted, rather than piling up in memory.
+inline constexpr int kMaxBatchesInHandOver = 1200;
+
+// The network thread waits at most this long for the socket or new batches.
+inline constexpr int kLoopWaitMs = 50;
+// Messages sent and not yet acknowledged by the broker; this window sets the catch-up speed.
+inline constexpr int kMaxInFlight = 200;
+inline constexpr int kKeepAliveS = 15;
+// A connection that has not been accepted within this time is given up and tried again.
+inline constexpr int kConnectTimeoutMs = 10000;
+// Waiting between attempts to reach the broker: doubles from the first to the last.
+inline constexpr int kFirstRetryMs = 500;
+inline constexpr int kLastRetryMs = 5000;
+// On a clean stop, time allowed for the "offline" status to reach the broker.
+inline constexpr int kGoodbyeTimeoutMs = 2000;
+// Status (connection, rate, waiting samples) is reported this often.
+inline constexpr int kStatusIntervalMs = 500;
+
+// The spool: one file per this many messages (a minute at 20 messages a second), and the
+// bound of all its files together, whichever comes first: 24 hours of data or 2 GB.
+inline constexpr int kMessagesPerSegment = 1200;
+inline constexpr qint64 kSpoolMaxBytes = qint64(2) * 1024 * 1024 * 1024;
+inline constexpr double kSpoolMaxAgeS = 24.0 * 3600.0;
+
+// Folder of the spools, below the program's Data folder; one sub-folder per topic prefix.
+inline constexpr char kSpoolFolderName[] = "MqttSpool";
+// Files of the plug-in's settings and password, in the program's Configuration folder.
+inline constexpr char kSettingsFileName[] = "mqtt_publish.ini";
+inline constexpr char kPasswordFileName[] = "mqtt_password";
+// Where a headless recorder takes the password from.
+inline constexpr char kPasswordVariable[] = "KORVEX4_MQTT_PASSWORD";
+
+} // namespace MqttConstants

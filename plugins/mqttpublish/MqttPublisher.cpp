@@ -1,0 +1,456 @@
+#include "MqttPublisher.h"
+
+#include "MqttConstants.h"
+#include "StreamMessage.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+void initialiseLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+QByteArray topic(const MqttTarget& aTarget, const char* aSuffix)
+{
+    return (aTarget.topicPrefix + QLatin1String(aSuffix)).toUtf8();
+}
+
+} // namespace
+
+MqttPublisher::MqttPublisher(QObject* parent)
+    : QThread(parent)
+    , m_channelsJson(StreamMessage::channelsJson({}, {}))
+{
+    initialiseLibrary();
+    qRegisterMetaType<MqttStatus>();
+    setObjectName(QStringLiteral("MqttPublisher"));
+}
+
+MqttPublisher::~MqttPublisher()
+{
+    stop();
+}
+
+MqttSpool::Limits MqttPublisher::defaultLimits()
+{
+    return {MqttConstants::kSpoolMaxBytes, MqttConstants::kSpoolMaxAgeS, MqttConstants::kMessagesPerSegment};
+}
+
+void MqttPublisher::start(const MqttTarget& aTarget, const QString& aSpoolFolder, const MqttSpool::Limits& aLimits)
+{
+    stop();
+    m_target = aTarget;
+    m_spoolFolder = aSpoolFolder;
+    m_limits = aLimits;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopRequested = false;
+        m_handOver.clear();
+        m_metaChanged = !m_meta.isEmpty();
+        m_droppedInHandOver = 0;
+    }
+    QThread::start();
+}
+
+void MqttPublisher::stop()
+{
+    if (!isRunning())
+        return;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_stopRequested = true;
+        m_wake.wakeAll();
+    }
+    wait();
+}
+
+void MqttPublisher::setChannels(const QStringList& aNames, const QStringList& aUnits)
+{
+    const QByteArray json = StreamMessage::channelsJson(aNames, aUnits);
+    QMutexLocker lock(&m_mutex);
+    m_channelsJson = json;
+}
+
+void MqttPublisher::setMeta(const QByteArray& aMeta)
+{
+    QMutexLocker lock(&m_mutex);
+    if (aMeta == m_meta)
+        return;
+    m_meta = aMeta;
+    m_metaChanged = true;
+    m_wake.wakeAll();
+}
+
+bool MqttPublisher::enqueue(QList<DeviceStreamData> aSamples)
+{
+    if (aSamples.isEmpty())
+        return true;
+    QMutexLocker lock(&m_mutex);
+    if (!isRunning() || m_handOver.size() >= size_t(MqttConstants::kMaxBatchesInHandOver)) {
+        m_droppedInHandOver += quint64(aSamples.size());
+        return false;
+    }
+    m_handOver.push_back(std::move(aSamples));
+    m_wake.wakeAll();
+    return true;
+}
+
+void MqttPublisher::run()
+{
+    m_status = MqttStatus{};
+    m_inFlight.clear();
+    m_retryMs = MqttConstants::kFirstRetryMs;
+    MqttSpool spool(m_spoolFolder, m_limits);
+    QString error;
+    if (!spool.open(&error)) {
+        // Without a spool nothing can be kept: the batches are counted as lost.
+        setState(MqttStatus::State::Reconnecting, error);
+        for (;;) {
+            drainHandOver(spool);
+            reportStatus(spool);
+            QMutexLocker lock(&m_mutex);
+            if (m_stopRequested)
+                break;
+            m_wake.wait(&m_mutex, MqttConstants::kStatusIntervalMs);
+        }
+        setState(MqttStatus::State::Stopped, QString());
+        reportStatus(spool);
+        return;
+    }
+
+    setState(MqttStatus::State::Connecting, QString());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 nextAttemptMs = 0;
+    qint64 connectStartedMs = 0;
+    qint64 nextStatusMs = 0;
+    qint64 nextSecondMs = 1000;
+    for (;;) {
+        {
+            QMutexLocker lock(&m_mutex);
+            if (m_stopRequested)
+                break;
+        }
+        // While the broker takes every message at once, syncing each to the disk buys little.
+        spool.setSyncEachWrite(m_status.state != MqttStatus::State::Connected);
+        drainHandOver(spool);
+        if (!m_client) {
+            const qint64 now = clock.elapsed();
+            if (now >= nextAttemptMs) {
+                connectStartedMs = now;
+                if (!connectClient(spool)) {
+                    nextAttemptMs = clock.elapsed() + m_retryMs;
+                    m_retryMs = std::min(2 * m_retryMs, MqttConstants::kLastRetryMs);
+                }
+            } else {
+                waitForWork(int(std::min<qint64>(MqttConstants::kLoopWaitMs, nextAttemptMs - now)));
+            }
+        } else {
+            if (m_status.state == MqttStatus::State::Connected) {
+                publishMeta();
+                pump(spool);
+            }
+            const int rc = mosquitto_loop(m_client, MqttConstants::kLoopWaitMs, 1);
+            if (rc != MOSQ_ERR_SUCCESS) {
+                QString reason;
+                if (rc == MOSQ_ERR_CONN_LOST || rc == MOSQ_ERR_NO_CONN)
+                    reason = QStringLiteral("the broker closed the connection");
+                else if (rc == MOSQ_ERR_ERRNO)
+                    reason = QString::fromLocal8Bit(std::strerror(errno));
+                else if (rc == MOSQ_ERR_TLS && !m_lastLibraryError.isEmpty())
+                    reason = QStringLiteral("TLS: %1").arg(m_lastLibraryError);
+                else
+                    reason = QString::fromUtf8(mosquitto_strerror(rc));
+                if (m_connackReceived && m_connackResult != 0)
+                    reason = QString::fromUtf8(mosquitto_connack_string(m_connackResult));
+                dropClient(reason);
+                nextAttemptMs = clock.elapsed() + m_retryMs;
+            } else if (m_connackReceived && m_status.state != MqttStatus::State::Connected) {
+                if (m_connackResult == 0) {
+                    spool.rewind();
+                    m_inFlight.clear();
+                    m_lastSentSequence = spool.nextSequence() - 1 - spool.waitingMessages();
+                    m_retryMs = MqttConstants::kFirstRetryMs;
+                    const QByteArray status = topic(m_target, MqttConstants::kStatusTopic);
+                    mosquitto_publish(m_client, nullptr, status.constData(), int(qstrlen(MqttConstants::kOnline)),
+                                      MqttConstants::kOnline, MqttConstants::kQos, true);
+                    {
+                        QMutexLocker lock(&m_mutex);
+                        m_metaChanged = !m_meta.isEmpty();
+                    }
+                    setState(MqttStatus::State::Connected, QString());
+                } else {
+                    dropClient(QString::fromUtf8(mosquitto_connack_string(m_connackResult)));
+                    nextAttemptMs = clock.elapsed() + m_retryMs;
+                    m_retryMs = std::min(2 * m_retryMs, MqttConstants::kLastRetryMs);
+                }
+            } else if (!m_connackReceived && clock.elapsed() - connectStartedMs > MqttConstants::kConnectTimeoutMs) {
+                dropClient(QStringLiteral("the broker did not answer the connection"));
+                nextAttemptMs = clock.elapsed() + m_retryMs;
+            }
+            if (m_status.state == MqttStatus::State::Connected)
+                spool.acknowledgeThrough(acknowledgedThrough());
+        }
+        const qint64 now = clock.elapsed();
+        if (now >= nextSecondMs) {
+            m_status.messagesPerSecond = m_ackedThisSecond;
+            m_ackedThisSecond = 0;
+            nextSecondMs = now + 1000;
+        }
+        if (now >= nextStatusMs) {
+            reportStatus(spool);
+            nextStatusMs = now + MqttConstants::kStatusIntervalMs;
+        }
+    }
+
+    drainHandOver(spool);
+    if (m_client && m_status.state == MqttStatus::State::Connected) {
+        // What the broker has acknowledged by now is not sent again at the next start.
+        pump(spool);
+        sayGoodbye();
+        spool.acknowledgeThrough(acknowledgedThrough());
+    }
+    if (m_client) {
+        mosquitto_destroy(m_client);
+        m_client = nullptr;
+    }
+    m_status.messagesPerSecond = 0;
+    setState(MqttStatus::State::Stopped, QString());
+    reportStatus(spool);
+    spool.close();
+}
+
+void MqttPublisher::drainHandOver(MqttSpool& aSpool)
+{
+    std::deque<QList<DeviceStreamData>> batches;
+    QByteArray channels;
+    {
+        QMutexLocker lock(&m_mutex);
+        batches.swap(m_handOver);
+        channels = m_channelsJson;
+    }
+    for (const QList<DeviceStreamData>& batch : batches) {
+        QString error;
+        const QByteArray payload = StreamMessage::build(aSpool.nextSequence(), channels, batch);
+        if (!aSpool.append(batch.first().timeOfMeasurement, quint32(batch.size()), payload, &error)) {
+            if (error != m_lastSpoolError)
+                qWarning().noquote() << QStringLiteral("MQTT spool: %1; samples are lost").arg(error);
+            m_lastSpoolError = error;
+            QMutexLocker lock(&m_mutex);
+            m_droppedInHandOver += quint64(batch.size());
+        } else {
+            m_lastSpoolError.clear();
+        }
+    }
+}
+
+bool MqttPublisher::connectClient(MqttSpool& aSpool)
+{
+    Q_UNUSED(aSpool);
+    m_connackReceived = false;
+    m_connackResult = 0;
+    m_lastLibraryError.clear();
+    m_client = mosquitto_new(nullptr, true, this);
+    if (!m_client) {
+        setState(MqttStatus::State::Reconnecting, QStringLiteral("the MQTT library could not start a client"));
+        return false;
+    }
+    mosquitto_int_option(m_client, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    mosquitto_max_inflight_messages_set(m_client, 0);
+    mosquitto_connect_callback_set(m_client, &MqttPublisher::onConnect);
+    mosquitto_publish_callback_set(m_client, &MqttPublisher::onPublish);
+    mosquitto_log_callback_set(m_client, &MqttPublisher::onLog);
+    const QByteArray status = topic(m_target, MqttConstants::kStatusTopic);
+    mosquitto_will_set(m_client, status.constData(), int(qstrlen(MqttConstants::kOffline)), MqttConstants::kOffline,
+                       MqttConstants::kQos, true);
+    if (!m_target.userName.isEmpty()) {
+        const QByteArray user = m_target.userName.toUtf8();
+        const QByteArray password = m_target.password.toUtf8();
+        mosquitto_username_pw_set(m_client, user.constData(), password.isEmpty() ? nullptr : password.constData());
+    }
+    if (m_target.tls) {
+        const QByteArray caFile = m_target.caFile.toLocal8Bit();
+        // Without a CA file of its own, the system's authorities vouch for the broker.
+        const int rc = caFile.isEmpty() ? mosquitto_int_option(m_client, MOSQ_OPT_TLS_USE_OS_CERTS, 1)
+                                        : mosquitto_tls_set(m_client, caFile.constData(), nullptr, nullptr, nullptr,
+                                                            nullptr);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            dropClient(QStringLiteral("the CA file %1 cannot be used: %2")
+                           .arg(m_target.caFile, QString::fromUtf8(mosquitto_strerror(rc))));
+            return false;
+        }
+    }
+    const QByteArray host = m_target.host.toUtf8();
+    errno = 0;
+    const int rc = mosquitto_connect(m_client, host.constData(), m_target.effectivePort(), MqttConstants::kKeepAliveS);
+    if (rc == MOSQ_ERR_SUCCESS)
+        return true;
+    QString reason;
+    if (rc == MOSQ_ERR_EAI)
+        reason = QStringLiteral("unknown host \"%1\"").arg(m_target.host);
+    else if (rc == MOSQ_ERR_ERRNO)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    else if (rc == MOSQ_ERR_TLS && !m_lastLibraryError.isEmpty())
+        reason = QStringLiteral("TLS: %1").arg(m_lastLibraryError);
+    else
+        reason = QString::fromUtf8(mosquitto_strerror(rc));
+    dropClient(reason);
+    return false;
+}
+
+void MqttPublisher::dropClient(const QString& aReason)
+{
+    if (m_client) {
+        mosquitto_destroy(m_client);
+        m_client = nullptr;
+    }
+    m_inFlight.clear();
+    setState(MqttStatus::State::Reconnecting, aReason);
+}
+
+quint64 MqttPublisher::acknowledgedThrough() const
+{
+    // The broker acknowledges in any order; everything before the oldest in flight is done.
+    quint64 through = m_lastSentSequence;
+    for (const auto& [mid, sequence] : m_inFlight)
+        through = std::min(through, sequence - 1);
+    return through;
+}
+
+void MqttPublisher::pump(MqttSpool& aSpool)
+{
+    const QByteArray samplesTopic = topic(m_target, MqttConstants::kSamplesTopic);
+    MqttSpool::Record record;
+    while (m_inFlight.size() < size_t(MqttConstants::kMaxInFlight) && aSpool.readNext(&record)) {
+        int mid = 0;
+        const int rc = mosquitto_publish(m_client, &mid, samplesTopic.constData(), int(record.payload.size()),
+                                         record.payload.constData(), MqttConstants::kQos, false);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            // Sent again from the last acknowledged message once the connection is back.
+            aSpool.rewind();
+            break;
+        }
+        m_inFlight.emplace(mid, record.sequence);
+        m_lastSentSequence = record.sequence;
+    }
+}
+
+void MqttPublisher::publishMeta()
+{
+    QByteArray meta;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_metaChanged)
+            return;
+        m_metaChanged = false;
+        meta = m_meta;
+    }
+    const QByteArray metaTopic = topic(m_target, MqttConstants::kMetaTopic);
+    mosquitto_publish(m_client, nullptr, metaTopic.constData(), int(meta.size()), meta.constData(),
+                      MqttConstants::kQos, true);
+}
+
+void MqttPublisher::sayGoodbye()
+{
+    const QByteArray status = topic(m_target, MqttConstants::kStatusTopic);
+    int mid = 0;
+    if (mosquitto_publish(m_client, &mid, status.constData(), int(qstrlen(MqttConstants::kOffline)),
+                          MqttConstants::kOffline, MqttConstants::kQos, true)
+        != MOSQ_ERR_SUCCESS)
+        return;
+    // Acknowledgements of samples still in flight arrive on the way.
+    m_goodbyeMid = mid;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_goodbyeMid != 0 && clock.elapsed() < MqttConstants::kGoodbyeTimeoutMs) {
+        if (mosquitto_loop(m_client, MqttConstants::kLoopWaitMs, 1) != MOSQ_ERR_SUCCESS)
+            break;
+    }
+    mosquitto_disconnect(m_client);
+    mosquitto_loop(m_client, MqttConstants::kLoopWaitMs, 1);
+}
+
+void MqttPublisher::setState(MqttStatus::State aState, const QString& aReason)
+{
+    if (aState == m_status.state && aReason == m_status.reason)
+        return;
+    m_status.state = aState;
+    m_status.reason = aReason;
+    QString line;
+    switch (aState) {
+    case MqttStatus::State::Connected:
+        line = QStringLiteral("MQTT: connected to %1").arg(m_target.displayUrl());
+        break;
+    case MqttStatus::State::Reconnecting:
+        line = QStringLiteral("MQTT: cannot publish to %1: %2; samples are kept in the spool until it can")
+                   .arg(m_target.displayUrl(), aReason);
+        break;
+    case MqttStatus::State::Connecting:
+        line = QStringLiteral("MQTT: connecting to %1").arg(m_target.displayUrl());
+        break;
+    case MqttStatus::State::Stopped:
+        line = QStringLiteral("MQTT: stopped publishing to %1").arg(m_target.displayUrl());
+        break;
+    }
+    if (aState == MqttStatus::State::Reconnecting)
+        qWarning().noquote() << line;
+    else
+        qInfo().noquote() << line;
+    emit connectionEvent(line);
+}
+
+void MqttPublisher::reportStatus(MqttSpool& aSpool)
+{
+    m_status.waitingMessages = aSpool.isOpen() ? aSpool.waitingMessages() : 0;
+    m_status.waitingSamples = aSpool.isOpen() ? aSpool.waitingSamples() : 0;
+    const double oldest = aSpool.isOpen() ? aSpool.oldestWaitingTime() : 0.0;
+    m_status.oldestWaitingAgeS = oldest > 0.0 ? std::max(0.0, QDateTime::currentMSecsSinceEpoch() / 1000.0 - oldest)
+                                              : 0.0;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_status.droppedSamples = m_droppedInHandOver + (aSpool.isOpen() ? aSpool.droppedSamples() : 0);
+    }
+    emit statusChanged(m_status);
+}
+
+void MqttPublisher::waitForWork(int aMs)
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_handOver.empty() && !m_stopRequested && aMs > 0)
+        m_wake.wait(&m_mutex, ulong(aMs));
+}
+
+void MqttPublisher::onConnect(mosquitto*, void* aSelf, int aResult)
+{
+    auto* self = static_cast<MqttPublisher*>(aSelf);
+    self->m_connackReceived = true;
+    self->m_connackResult = aResult;
+}
+
+void MqttPublisher::onPublish(mosquitto*, void* aSelf, int aMid)
+{
+    auto* self = static_cast<MqttPublisher*>(aSelf);
+    if (aMid == self->m_goodbyeMid)
+        self->m_goodbyeMid = 0;
+    if (self->m_inFlight.erase(aMid) > 0)
+        ++self->m_ackedThisSecond;
+}
+
+void MqttPublisher::onLog(mosquitto*, void* aSelf, int aLevel, const char* aText)
+{
+    if (aLevel & MOSQ_LOG_ERR)
+        static_cast<MqttPublisher*>(aSelf)->m_lastLibraryError = QString::fromUtf8(aText);
+}

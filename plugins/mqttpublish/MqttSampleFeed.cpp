@@ -1,0 +1,113 @@
+#include "MqttSampleFeed.h"
+
+#include "MqttConstants.h"
+#include "platform/AppPaths.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+MqttSampleFeed::MqttSampleFeed(QObject* parent)
+    : QObject(parent)
+{
+    m_batchTimer.setInterval(MqttConstants::kBatchIntervalMs);
+    connect(&m_batchTimer, &QTimer::timeout, this, &MqttSampleFeed::handOverBatch);
+    connect(&m_publisher, &MqttPublisher::statusChanged, this, [this](const MqttStatus& aStatus) {
+        m_status = aStatus;
+        emit statusChanged();
+    });
+    connect(&m_publisher, &MqttPublisher::connectionEvent, this, &MqttSampleFeed::connectionEvent);
+}
+
+MqttSampleFeed::~MqttSampleFeed()
+{
+    stop();
+}
+
+void MqttSampleFeed::start(const MqttTarget& aTarget, const QString& aSpoolFolder, const MqttSpool::Limits& aLimits)
+{
+    stop();
+    m_target = aTarget;
+    m_batch.clear();
+    m_publisher.start(aTarget, aSpoolFolder, aLimits);
+    m_batchTimer.start();
+    m_running = true;
+}
+
+void MqttSampleFeed::stop()
+{
+    if (!m_running)
+        return;
+    handOverBatch();
+    m_batchTimer.stop();
+    m_publisher.stop();
+    m_running = false;
+}
+
+void MqttSampleFeed::setMeta(const Meta& aMeta)
+{
+    m_publisher.setChannels(aMeta.names, aMeta.units);
+    m_publisher.setMeta(metaJson(aMeta));
+}
+
+QByteArray MqttSampleFeed::metaJson(const Meta& aMeta)
+{
+    QJsonArray channels;
+    for (int i = 0; i < 4; ++i) {
+        channels.append(QJsonObject{{QStringLiteral("name"), aMeta.names.value(i)},
+                                    {QStringLiteral("unit"), aMeta.units.value(i)}});
+    }
+    const QJsonObject meta{{QStringLiteral("channels"), channels},
+                           {QStringLiteral("rate"), aMeta.rateHz},
+                           {QStringLiteral("decimals"), aMeta.decimals},
+                           {QStringLiteral("firmware"), aMeta.firmware},
+                           {QStringLiteral("version"), aMeta.programVersion}};
+    return QJsonDocument(meta).toJson(QJsonDocument::Compact);
+}
+
+QString MqttSampleFeed::spoolFolderFor(const MqttTarget& aTarget)
+{
+    return AppPaths::dataFolder() + QLatin1Char('/') + QLatin1String(MqttConstants::kSpoolFolderName)
+           + QLatin1Char('/') + aTarget.spoolName();
+}
+
+QString MqttSampleFeed::statusText(const MqttStatus& aStatus)
+{
+    QString text;
+    switch (aStatus.state) {
+    case MqttStatus::State::Stopped:
+        text = tr("Off");
+        break;
+    case MqttStatus::State::Connecting:
+        text = tr("Connecting");
+        break;
+    case MqttStatus::State::Connected:
+        text = tr("Connected, %1 messages/s").arg(aStatus.messagesPerSecond);
+        break;
+    case MqttStatus::State::Reconnecting:
+        text = tr("Reconnecting: %1").arg(aStatus.reason);
+        break;
+    }
+    text += tr("; %1 samples waiting").arg(aStatus.waitingSamples);
+    if (aStatus.waitingSamples > 0)
+        text += tr(", oldest %1 s").arg(qint64(aStatus.oldestWaitingAgeS));
+    if (aStatus.droppedSamples > 0)
+        text += tr("; %1 samples dropped").arg(aStatus.droppedSamples);
+    return text;
+}
+
+void MqttSampleFeed::onMessageReceived(const DeviceStreamData& aMessage)
+{
+    if (m_running)
+        m_batch.append(aMessage);
+}
+
+void MqttSampleFeed::handOverBatch()
+{
+    if (m_batch.isEmpty())
+        return;
+    QList<DeviceStreamData> batch;
+    batch.swap(m_batch);
+    m_batch.reserve(batch.size());
+    m_publisher.enqueue(std::move(batch));
+}

@@ -1,0 +1,312 @@
+// The publisher against Debian's mosquitto on loopback, fed 1000 samples a second: a broker
+// that goes away in the middle, a program that starts while the broker is down and one that
+// starts again with a spool waiting, logins and certificates the broker refuses, and a spool
+// that reaches its bound. A persistent subscriber must end with every sample once, in order.
+#include "LogCapture.h"
+#include "MqttSampleSource.h"
+#include "MqttTestBroker.h"
+
+#include "MqttConstants.h"
+#include "MqttSampleFeed.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr char kPrefix[] = "lab/korvex-test";
+constexpr int kDeliveryTimeoutMs = 60000;
+
+bool sameTime(double aSent, double aReceived)
+{
+    return std::abs(aSent - aReceived) < 2e-6;
+}
+
+MqttTarget anonymousTarget(quint16 aPort)
+{
+    MqttTarget target;
+    target.host = QStringLiteral("127.0.0.1");
+    target.port = aPort;
+    target.topicPrefix = QLatin1String(kPrefix);
+    return target;
+}
+
+QStringList segmentFiles(const QString& aFolder)
+{
+    return QDir(aFolder).entryList({QStringLiteral("*.seg")}, QDir::Files);
+}
+
+} // namespace
+
+class TestMqttPublish : public QObject
+{
+    Q_OBJECT
+
+    // Every sample the source gave, once and in order, with consecutive sequence numbers
+    // from the first (or from aFirstKept when the spool dropped the ones before it).
+    static void verifyEverySample(const MqttTestSubscriber& aSubscriber, const QList<double>& aFed,
+                                  qsizetype aFirstKept = 0)
+    {
+        const MqttTestSubscriber::Samples got = aSubscriber.samples();
+        QVERIFY2(got.problem.isEmpty(), qPrintable(got.problem));
+        QVERIFY(!got.sequences.isEmpty());
+        for (qsizetype i = 1; i < got.sequences.size(); ++i)
+            QVERIFY2(got.sequences[i] == got.sequences[i - 1] + 1,
+                     qPrintable(QStringLiteral("sequence %1 after %2").arg(got.sequences[i]).arg(got.sequences[i - 1])));
+        QCOMPARE(got.times.size(), aFed.size() - aFirstKept);
+        for (qsizetype i = 0; i < got.times.size(); ++i)
+            QVERIFY2(sameTime(aFed[aFirstKept + i], got.times[i]), qPrintable(QString::number(i)));
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+    }
+
+    void brokerStoppedInTheMiddleLosesNothing()
+    {
+        MqttTestBroker broker(m_folder->filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        MqttTestSubscriber subscriber(QStringLiteral("outage"), QLatin1String(kPrefix), broker.port());
+        QVERIFY(subscriber.start());
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.isSubscribed(), 5000);
+
+        const QString spool = m_folder->filePath(QStringLiteral("spool"));
+        MqttSampleFeed feed;
+        MqttSampleSource source;
+        connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
+        feed.start(anonymousTarget(broker.port()), spool);
+        QTRY_COMPARE_WITH_TIMEOUT(feed.status().state, MqttStatus::State::Connected, 10000);
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.samples().times.size() >= 3000, 10000);
+
+        broker.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(feed.status().state, MqttStatus::State::Reconnecting, 5000);
+        QTest::qWait(10000);
+        // Ten seconds of samples wait on disk, not in memory.
+        QVERIFY(feed.status().waitingSamples >= 9000);
+        QVERIFY(!segmentFiles(spool).isEmpty());
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(feed.status().state, MqttStatus::State::Connected, 15000);
+        QTest::qWait(2000);
+        source.stop();
+
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.samples().times.size() >= source.times().size(), kDeliveryTimeoutMs);
+        verifyEverySample(subscriber, source.times());
+        QTRY_COMPARE_WITH_TIMEOUT(feed.status().waitingSamples, quint64(0), 5000);
+        QCOMPARE(feed.status().droppedSamples, quint64(0));
+        feed.stop();
+        QVERIFY2(segmentFiles(spool).isEmpty(), qPrintable(segmentFiles(spool).join(' ')));
+    }
+
+    void startedWhileTheBrokerIsDownAndAgainWithASpoolWaiting()
+    {
+        MqttTestBroker broker(m_folder->filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        {
+            // The subscriber's persistent session exists before the broker goes down.
+            MqttTestSubscriber early(QStringLiteral("late-start"), QLatin1String(kPrefix), broker.port());
+            QVERIFY(early.start());
+            QTRY_VERIFY_WITH_TIMEOUT(early.isSubscribed(), 5000);
+        }
+        broker.stop();
+
+        const QString spool = m_folder->filePath(QStringLiteral("spool"));
+        MqttSampleSource source;
+        quint64 waitingAtFirstStop = 0;
+        {
+            MqttSampleFeed first;
+            connect(&source, &MqttSampleSource::sample, &first, &MqttSampleFeed::onMessageReceived);
+            first.start(anonymousTarget(broker.port()), spool);
+            source.start();
+            QTRY_COMPARE_WITH_TIMEOUT(first.status().state, MqttStatus::State::Reconnecting, 5000);
+            QVERIFY2(first.status().reason.contains(QStringLiteral("refused")), qPrintable(first.status().reason));
+            QTest::qWait(2000);
+            source.stop();
+            first.stop();
+            QTRY_COMPARE(first.status().state, MqttStatus::State::Stopped);
+            waitingAtFirstStop = first.status().waitingSamples;
+        }
+        QCOMPARE(qsizetype(waitingAtFirstStop), source.times().size());
+        QVERIFY(!segmentFiles(spool).isEmpty());
+
+        // The program starts again: what waited from the first run goes out first.
+        MqttSampleFeed second;
+        connect(&source, &MqttSampleSource::sample, &second, &MqttSampleFeed::onMessageReceived);
+        second.start(anonymousTarget(broker.port()), spool);
+        QTRY_VERIFY_WITH_TIMEOUT(second.status().waitingSamples >= waitingAtFirstStop, 5000);
+        source.start();
+        QTest::qWait(1000);
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        MqttTestSubscriber subscriber(QStringLiteral("late-start"), QLatin1String(kPrefix), broker.port());
+        QVERIFY(subscriber.start());
+        QTRY_COMPARE_WITH_TIMEOUT(second.status().state, MqttStatus::State::Connected, 15000);
+        QTest::qWait(1000);
+        source.stop();
+
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.samples().times.size() >= source.times().size(), kDeliveryTimeoutMs);
+        verifyEverySample(subscriber, source.times());
+        QTRY_COMPARE_WITH_TIMEOUT(second.status().waitingSamples, quint64(0), 5000);
+        second.stop();
+        QVERIFY(segmentFiles(spool).isEmpty());
+    }
+
+    void refusedConnectionsAreReportedAndSamplesSpooled_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("otherCa");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("wrong password") << int(MqttTestBroker::Mode::Password) << "127.0.0.1" << "not-the-password"
+                                        << false << "not authorised";
+        QTest::newRow("wrong CA") << int(MqttTestBroker::Mode::Tls) << "localhost" << QString(MqttTestBroker::kPassword)
+                                  << true << "certificate verify failed";
+        QTest::newRow("unknown host") << int(MqttTestBroker::Mode::Anonymous) << "no-such-host.invalid" << QString()
+                                      << false << "unknown host \"no-such-host.invalid\"";
+    }
+
+    void refusedConnectionsAreReportedAndSamplesSpooled()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, host);
+        QFETCH(QString, password);
+        QFETCH(bool, otherCa);
+        QFETCH(QString, reason);
+
+        MqttTestBroker broker(m_folder->filePath(QStringLiteral("broker")), MqttTestBroker::Mode(mode));
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        MqttTarget target = anonymousTarget(broker.port());
+        target.host = host;
+        if (MqttTestBroker::Mode(mode) != MqttTestBroker::Mode::Anonymous) {
+            target.userName = QLatin1String(MqttTestBroker::kUser);
+            target.password = password;
+        }
+        target.tls = MqttTestBroker::Mode(mode) == MqttTestBroker::Mode::Tls;
+        target.caFile = otherCa ? broker.otherCaFile() : broker.caFile();
+
+        LogCapture log;
+        MqttSampleFeed feed;
+        MqttSampleSource source;
+        connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
+        feed.start(target, m_folder->filePath(QStringLiteral("spool")));
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(feed.status().state == MqttStatus::State::Reconnecting, 10000);
+        QVERIFY2(feed.status().reason.contains(reason), qPrintable(feed.status().reason));
+        const QString text = MqttSampleFeed::statusText(feed.status());
+        QVERIFY2(text.startsWith(QStringLiteral("Reconnecting: ")) && text.contains(reason), qPrintable(text));
+        QTRY_VERIFY_WITH_TIMEOUT(feed.status().waitingSamples >= 500, 5000);
+        QVERIFY2(MqttSampleFeed::statusText(feed.status()).contains(QStringLiteral(" samples waiting, oldest ")),
+                 qPrintable(MqttSampleFeed::statusText(feed.status())));
+        source.stop();
+        feed.stop();
+        QTRY_COMPARE(feed.status().state, MqttStatus::State::Stopped);
+
+        const QStringList lines = log.matching(QStringLiteral("MQTT: cannot publish to "));
+        QVERIFY(!lines.isEmpty());
+        QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
+        for (const QString& line : log.lines())
+            QVERIFY2(password.isEmpty() || !line.contains(password), qPrintable(line));
+        QCOMPARE(qsizetype(feed.status().waitingSamples), source.times().size());
+    }
+
+    void tlsWithPasswordDeliversEverySample()
+    {
+        MqttTestBroker broker(m_folder->filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Tls);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        MqttTarget target = anonymousTarget(broker.port());
+        target.host = QStringLiteral("localhost");
+        target.tls = true;
+        target.caFile = broker.caFile();
+        target.userName = QLatin1String(MqttTestBroker::kUser);
+        target.password = QLatin1String(MqttTestBroker::kPassword);
+
+        // mosquitto_sub checks the broker's certificate the same way.
+        QProcess sub;
+        sub.start(QStringLiteral("mosquitto_sub"),
+                  {QStringLiteral("-h"), QStringLiteral("localhost"), QStringLiteral("-p"), QString::number(broker.port()),
+                   QStringLiteral("--cafile"), broker.caFile(), QStringLiteral("-u"),
+                   QLatin1String(MqttTestBroker::kUser), QStringLiteral("-P"), QLatin1String(MqttTestBroker::kPassword),
+                   QStringLiteral("-q"), QStringLiteral("1"), QStringLiteral("-t"),
+                   QLatin1String(kPrefix) + QStringLiteral("/samples"), QStringLiteral("-C"), QStringLiteral("20")});
+        QVERIFY(sub.waitForStarted(5000));
+        QTest::qWait(500);
+
+        MqttSampleFeed feed;
+        MqttSampleSource source;
+        connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
+        feed.start(target, m_folder->filePath(QStringLiteral("spool")));
+        QTRY_COMPARE_WITH_TIMEOUT(feed.status().state, MqttStatus::State::Connected, 10000);
+        source.start();
+        QTRY_COMPARE_WITH_TIMEOUT(sub.state(), QProcess::NotRunning, 15000);
+        source.stop();
+        const QList<QByteArray> lines = sub.readAllStandardOutput().split('\n');
+        QVERIFY(lines.size() >= 20);
+        QVERIFY2(lines.first().startsWith("{\"sequence\":"), lines.first().constData());
+        feed.stop();
+    }
+
+    void spoolAtItsBoundDropsTheOldestAndKeepsTheRest()
+    {
+        MqttTestBroker broker(m_folder->filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        {
+            MqttTestSubscriber early(QStringLiteral("bound"), QLatin1String(kPrefix), broker.port());
+            QVERIFY(early.start());
+            QTRY_VERIFY_WITH_TIMEOUT(early.isSubscribed(), 5000);
+        }
+        broker.stop();
+
+        // About a second of messages in all, cut every ten messages.
+        const MqttSpool::Limits limits{64 * 1024, MqttConstants::kSpoolMaxAgeS, 10};
+        LogCapture log;
+        MqttSampleFeed feed;
+        MqttSampleSource source;
+        connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
+        const QString spool = m_folder->filePath(QStringLiteral("spool"));
+        feed.start(anonymousTarget(broker.port()), spool, limits);
+        source.start();
+        QTest::qWait(3000);
+        source.stop();
+        // Everything handed over is in the spool or counted as dropped.
+        QTRY_COMPARE_WITH_TIMEOUT(qsizetype(feed.status().waitingSamples + feed.status().droppedSamples),
+                                  source.times().size(), 5000);
+        const quint64 dropped = feed.status().droppedSamples;
+        QVERIFY(dropped > 0);
+        QVERIFY(log.count(QStringLiteral("MQTT spool full: dropped the oldest")) > 0);
+        QVERIFY(MqttSampleFeed::statusText(feed.status()).endsWith(QStringLiteral("; %1 samples dropped").arg(dropped)));
+        QVERIFY(segmentFiles(spool).size() <= 7);
+
+        MqttTestSubscriber subscriber(QStringLiteral("bound"), QLatin1String(kPrefix), broker.port());
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        QVERIFY(subscriber.start());
+        QTRY_VERIFY_WITH_TIMEOUT(qsizetype(subscriber.samples().times.size() + dropped) >= source.times().size(),
+                                 kDeliveryTimeoutMs);
+        // The newest samples arrive whole; exactly the counted oldest are missing.
+        verifyEverySample(subscriber, source.times(), qsizetype(dropped));
+        feed.stop();
+    }
+
+private:
+    // A fresh broker and spool folder for every test.
+    std::unique_ptr<QTemporaryDir> m_folder;
+};
+
+QTEST_GUILESS_MAIN(TestMqttPublish)
+#include "tst_mqtt_publish.moc"

@@ -1,0 +1,189 @@
+// korvex4-record --publish as a process against the simulated device and Debian's mosquitto:
+// the broker gets exactly the samples of the recording with meta and status, a recorder
+// killed outright leaves "offline" (its last will), and two recorders publish side by side.
+#include "MqttTestBroker.h"
+
+#include "../record/RecordCsv.h"
+#include "record/RecordExit.h"
+#include "sim/DeviceSimulator.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <memory>
+
+namespace {
+
+constexpr int kDeliveryTimeoutMs = 30000;
+
+QString urlFor(const QString& aUser, quint16 aPort, const QString& aPrefix)
+{
+    const QString login = aUser.isEmpty() ? QString() : aUser + QLatin1Char('@');
+    return QStringLiteral("mqtt://") + login + QStringLiteral("127.0.0.1:%1/%2").arg(aPort).arg(aPrefix);
+}
+
+// Consecutive sequences and sample times that only grow: no message lost, nothing twice, in
+// order. (A gap in the times is the link's, which the recorder reports on its own.)
+void verifyUnbroken(const MqttTestSubscriber::Samples& aSamples)
+{
+    QVERIFY2(aSamples.problem.isEmpty(), qPrintable(aSamples.problem));
+    QVERIFY(!aSamples.sequences.isEmpty());
+    for (qsizetype i = 1; i < aSamples.sequences.size(); ++i)
+        QCOMPARE(aSamples.sequences[i], aSamples.sequences[i - 1] + 1);
+    for (qsizetype i = 1; i < aSamples.times.size(); ++i)
+        QVERIFY2(aSamples.times[i] > aSamples.times[i - 1], qPrintable(QString::number(i)));
+}
+
+} // namespace
+
+class TestMqttRecord : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void recordingAndBrokerHoldTheSameSamples()
+    {
+        QTemporaryDir dir;
+        MqttTestBroker broker(dir.filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Password);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        const QString prefix = QStringLiteral("lab/rec-file");
+        // The test's subscriber logs in as the recorder does.
+        MqttTestSubscriber subscriber(QStringLiteral("rec-file"), prefix, broker.port());
+        subscriber.setLogin(QLatin1String(MqttTestBroker::kUser), QLatin1String(MqttTestBroker::kPassword));
+        QVERIFY(subscriber.start());
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.isSubscribed(), 5000);
+
+        DeviceSimulator::Options simOptions;
+        simOptions.linkPath = dir.filePath(QStringLiteral("ttyKORVEX0"));
+        DeviceSimulator sim(simOptions);
+        QVERIFY(sim.start());
+        const QString passwordFile = dir.filePath(QStringLiteral("password"));
+        QFile password(passwordFile);
+        QVERIFY(password.open(QIODevice::WriteOnly));
+        password.write(QByteArray(MqttTestBroker::kPassword) + '\n');
+        password.close();
+
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QProcess recorder;
+        recorder.start(QStringLiteral(KORVEX4_RECORD),
+                       {QStringLiteral("--port"), sim.portPath(), QStringLiteral("--rate"), QStringLiteral("1000"),
+                        QStringLiteral("--seconds"), QStringLiteral("3"), QStringLiteral("--output"), out,
+                        QStringLiteral("--publish"), urlFor(QLatin1String(MqttTestBroker::kUser), broker.port(), prefix),
+                        QStringLiteral("--password-file"), passwordFile});
+        QVERIFY(recorder.waitForStarted(5000));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.state(), QProcess::NotRunning, 30000);
+        const QString err = QString::fromLocal8Bit(recorder.readAllStandardError());
+        QCOMPARE(recorder.exitCode(), int(RecordExit::Done));
+        QVERIFY2(err.contains(QStringLiteral("MQTT: connected to mqtt://korvex@127.0.0.1:")), qPrintable(err));
+        QVERIFY(!err.contains(QLatin1String(MqttTestBroker::kPassword)));
+
+        // Retained meta and status, read by mosquitto_sub as any dashboard would.
+        QProcess sub;
+        sub.start(QStringLiteral("mosquitto_sub"),
+                  {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(broker.port()),
+                   QStringLiteral("-u"), QLatin1String(MqttTestBroker::kUser), QStringLiteral("-P"),
+                   QLatin1String(MqttTestBroker::kPassword), QStringLiteral("-v"), QStringLiteral("-t"),
+                   prefix + QStringLiteral("/meta"), QStringLiteral("-t"), prefix + QStringLiteral("/status"),
+                   QStringLiteral("-C"), QStringLiteral("2"), QStringLiteral("-W"), QStringLiteral("10")});
+        QVERIFY(sub.waitForFinished(15000));
+        const QList<QByteArray> retained = sub.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(retained.size(), 2);
+        QByteArray meta;
+        QByteArray status;
+        for (const QByteArray& line : retained) {
+            if (line.startsWith((prefix + QStringLiteral("/meta ")).toUtf8()))
+                meta = line.mid(prefix.size() + 6);
+            else if (line.startsWith((prefix + QStringLiteral("/status ")).toUtf8()))
+                status = line.mid(prefix.size() + 8);
+        }
+        QCOMPARE(status, QByteArray("offline"));
+        const QJsonObject metaObject = QJsonDocument::fromJson(meta).object();
+        QCOMPARE(metaObject.value(QStringLiteral("rate")).toInt(), 1000);
+        QCOMPARE(metaObject.value(QStringLiteral("channels")).toArray().size(), 4);
+        QVERIFY(!metaObject.value(QStringLiteral("channels")).toArray()[0].toObject().value(QStringLiteral("name")).toString().isEmpty());
+        QVERIFY(!metaObject.value(QStringLiteral("firmware")).toString().isEmpty());
+        QVERIFY(!metaObject.value(QStringLiteral("version")).toString().isEmpty());
+
+        // Exactly the rows of the file went to the broker.
+        const QStringList files = RecordCsv::files(out);
+        QCOMPARE(files.size(), 1);
+        const RecordCsv csv = RecordCsv::read(out + QLatin1Char('/') + files.first());
+        QVERIFY(csv.valid);
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.samples().times.size() >= csv.rows.size(), kDeliveryTimeoutMs);
+        const MqttTestSubscriber::Samples got = subscriber.samples();
+        verifyUnbroken(got);
+        QVERIFY2(got.times.size() >= csv.rows.size() && got.times.size() <= csv.rows.size() + 100,
+                 qPrintable(QStringLiteral("%1 published, %2 recorded").arg(got.times.size()).arg(csv.rows.size())));
+        sim.stop();
+    }
+
+    void killedRecorderLeavesOfflineWhileAnotherPublishesOn()
+    {
+        QTemporaryDir dir;
+        MqttTestBroker broker(dir.filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+
+        struct Device
+        {
+            std::unique_ptr<DeviceSimulator> sim;
+            std::unique_ptr<MqttTestSubscriber> subscriber;
+            std::unique_ptr<QProcess> recorder;
+            QString prefix;
+        };
+        Device devices[2];
+        for (int i = 0; i < 2; ++i) {
+            Device& device = devices[i];
+            device.prefix = QStringLiteral("lab/korvex-%1").arg(i + 1);
+            DeviceSimulator::Options simOptions;
+            simOptions.linkPath = dir.filePath(QStringLiteral("ttyKORVEX%1").arg(i));
+            device.sim = std::make_unique<DeviceSimulator>(simOptions);
+            QVERIFY(device.sim->start());
+            device.subscriber = std::make_unique<MqttTestSubscriber>(device.prefix, device.prefix, broker.port());
+            QVERIFY(device.subscriber->start());
+            QTRY_VERIFY_WITH_TIMEOUT(device.subscriber->isSubscribed(), 5000);
+            device.recorder = std::make_unique<QProcess>();
+            device.recorder->start(QStringLiteral(KORVEX4_RECORD),
+                                   {QStringLiteral("--port"), device.sim->portPath(), QStringLiteral("--rate"),
+                                    QStringLiteral("1000"), QStringLiteral("--no-file"), QStringLiteral("--quiet"),
+                                    QStringLiteral("--publish"), urlFor(QString(), broker.port(), device.prefix)});
+            QVERIFY(device.recorder->waitForStarted(5000));
+        }
+        for (Device& device : devices)
+            QTRY_VERIFY_WITH_TIMEOUT(device.subscriber->samples().times.size() >= 2000, kDeliveryTimeoutMs);
+        const auto lastStatus = [](const Device& aDevice) {
+            const QList<MqttTestSubscriber::Message> status = aDevice.subscriber->messages(aDevice.prefix + "/status");
+            return status.isEmpty() ? QByteArray() : status.last().payload;
+        };
+        QCOMPARE(lastStatus(devices[0]), QByteArray("online"));
+        QCOMPARE(lastStatus(devices[1]), QByteArray("online"));
+
+        ::kill(pid_t(devices[0].recorder->processId()), SIGKILL);
+        QTRY_COMPARE_WITH_TIMEOUT(lastStatus(devices[0]), QByteArray("offline"), 10000);
+        const qsizetype before = devices[1].subscriber->samples().times.size();
+        QTRY_VERIFY_WITH_TIMEOUT(devices[1].subscriber->samples().times.size() > before + 1000, 10000);
+        QCOMPARE(lastStatus(devices[1]), QByteArray("online"));
+
+        ::kill(pid_t(devices[1].recorder->processId()), SIGTERM);
+        QTRY_COMPARE_WITH_TIMEOUT(devices[1].recorder->state(), QProcess::NotRunning, 20000);
+        QCOMPARE(devices[1].recorder->exitCode(), int(RecordExit::Done));
+        QTRY_COMPARE_WITH_TIMEOUT(lastStatus(devices[1]), QByteArray("offline"), 10000);
+        verifyUnbroken(devices[0].subscriber->samples());
+        verifyUnbroken(devices[1].subscriber->samples());
+        for (Device& device : devices) {
+            device.recorder->waitForFinished(5000);
+            device.sim->stop();
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMqttRecord)
+#include "tst_mqtt_record.moc"
