@@ -1,6 +1,7 @@
 #include "plot/CustomPlotItem.h"
 
 #include "plot/AxisTitlePainter.h"
+#include "plot/RecordingBlockIndex.h"
 #include "plot/RecordingFileReader.h"
 #include "platform/DialogPath.h"
 #include "session/DeviceStreamData.h"
@@ -44,6 +45,8 @@ constexpr double maxWindowS = 7200.0;
 constexpr double windowLeadFraction = 0.03125;
 // A time-axis width change smaller than this is arithmetic noise, not a zoom.
 constexpr double windowEpsilonS = 1e-9;
+// A still plot's time range counts as settled when it has not changed for this long.
+constexpr int rangeSettleMs = 150;
 // Width of the view the history slider shows.
 constexpr double sliderWindowS = 8.0;
 } // namespace PlotTiming
@@ -163,6 +166,7 @@ struct CustomPlotItem::Private
     int front = 0;           // the newest finished picture
     bool frameReady = false; // a finished picture the scene graph has not taken yet
     QTimer refreshTimer;
+    QTimer settleTimer;
     double currentTime = 0.0;
     double timeWindow = PlotTiming::initialWindowS;
     bool shouldRefreshPlot = true;
@@ -228,6 +232,11 @@ CustomPlotItem::CustomPlotItem(QQuickItem *parent)
 
     connect(this, &CustomPlotItem::graphNameChanged, this, &CustomPlotItem::configureGraphProperties);
     connect(&d->refreshTimer, &QTimer::timeout, this, &CustomPlotItem::refreshStep);
+    d->settleTimer.setSingleShot(true);
+    d->settleTimer.setInterval(PlotTiming::rangeSettleMs);
+    connect(&d->settleTimer, &QTimer::timeout, this, [this] {
+        emit timeRangeSettled(d->chart->xAxis->range().lower, d->chart->xAxis->range().upper);
+    });
     connect(d->chart->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
             [this](const QCPRange &range) { onTimeRangeChanged(range.lower, range.upper); });
     connect(d->chart->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
@@ -629,6 +638,8 @@ void CustomPlotItem::onTimeRangeChanged(double aLower, double aUpper)
         const double width = aUpper - aLower;
         if (std::abs(width - d->timeWindow) > PlotTiming::windowEpsilonS)
             d->timeWindow = std::clamp(width, PlotTiming::minWindowS, PlotTiming::maxWindowS);
+    } else {
+        d->settleTimer.start();
     }
     requestRepaint();
 }
@@ -884,6 +895,39 @@ void CustomPlotItem::showRecording(const RecordingData &aData, const QStringList
                                                                                               : QString());
     plot->rescaleAxes();
     requestRepaint();
+}
+
+void CustomPlotItem::showSeries(const std::array<RecordingSeries, 4> &aSeries, const QStringList &aChannelNames,
+                                bool aRescale)
+{
+    QCustomPlot *plot = d->chart.get();
+    if (!plot)
+        return;
+    const int channels = std::min(plot->graphCount(), RecordingFormat::channelCount);
+    for (int n = 0; n < channels; ++n) {
+        const RecordingSeries &series = aSeries.at(n);
+        QVector<QCPGraphData> points(series.keys.size());
+        for (qsizetype i = 0; i < series.keys.size(); ++i)
+            points[i] = QCPGraphData(series.keys.at(i), series.values.at(i));
+        const bool sorted = std::is_sorted(series.keys.cbegin(), series.keys.cend());
+        plot->graph(n)->data()->set(points, sorted);
+        plot->graph(n)->setName(n < aChannelNames.size() ? aChannelNames.at(n) : QString());
+    }
+    if (aRescale) {
+        plot->rescaleAxes();
+        d->settleTimer.stop();
+    }
+    requestRepaint();
+}
+
+double CustomPlotItem::timeLower() const
+{
+    return d->chart->xAxis->range().lower;
+}
+
+double CustomPlotItem::timeUpper() const
+{
+    return d->chart->xAxis->range().upper;
 }
 
 // ------------------------------------------------------------------ painting

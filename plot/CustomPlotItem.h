@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 
 class QCPRange;
 class QCustomPlot;
 struct DeviceStreamData;
 struct RecordingData;
+struct RecordingSeries;
 
 // Chart element of the pages: an off-screen QCustomPlot painted into the QML scene.
 // One class serves the live channel plots ("ch1".."ch4"), the live plot of all four
@@ -100,6 +102,12 @@ public:
     // Puts a finished recording into graphs 1 to 4 in one step (replacing what they held),
     // names them, rescales all axes to the data and redraws.
     void showRecording(const RecordingData &aData, const QStringList &aChannelNames);
+    // Puts the given series into graphs 1 to 4 (an empty series empties its graph) and names
+    // them. aRescale rescales all axes to the data; otherwise the view stays where it is.
+    void showSeries(const std::array<RecordingSeries, 4> &aSeries, const QStringList &aChannelNames, bool aRescale);
+    // The shown time range (seconds since the epoch).
+    double timeLower() const;
+    double timeUpper() const;
 
     // Draws the chart at the item's size now (normally done once per frame, only while
     // visible) and returns the picture paint() shows.
@@ -128,6 +136,8 @@ signals:
     void isAutoScaleEnabledChanged();
     void isPlottingActiveChanged();
     void shouldLabelBeVisibleChanged();
+    // The time range of a still plot stopped changing (after a zoom, drag or rubber band).
+    void timeRangeSettled(double aLower, double aUpper);
     void labelPositionChanged(QPoint aNewPoint, QString graphName, QString valueX, QString valueY,
                               bool isVisible);
 

@@ -14,6 +14,7 @@ packages=(
     qml6-module-qt-labs-folderlistmodel qml6-module-qttest
     xvfb xauth libgl1-mesa-dri fonts-dejavu-core imagemagick locales dpkg-dev
     clang libclang-rt-14-dev
+    libfast-float-dev python3-pandas
 )
 
 missing=()

@@ -4,7 +4,7 @@
 #include "ui/UiHarness.h"
 
 #include "plot/CustomPlotItem.h"
-#include "plot/RecordingLoader.h"
+#include "plot/RecordingIndexLoader.h"
 #include "viewmodels/PostProcessingVM.h"
 
 #include <QFile>
@@ -75,7 +75,13 @@ private:
     // Sends the window's two signals as the channel dialog's OK does, and waits for the data.
     bool open(const QString& aPath, const QList<bool>& aSelected, bool aWaitForData = true);
     void sendFile(const QString& aPath, const QList<bool>& aSelected);
-    int points(int aGraph) const { return m_plot->customPlot()->graph(aGraph)->data()->size(); }
+    // Samples in a graph; a NaN point is a break in the line, not a sample.
+    int points(int aGraph) const
+    {
+        const auto data = m_plot->customPlot()->graph(aGraph)->data();
+        return int(std::count_if(data->constBegin(), data->constEnd(),
+                                 [](const QCPGraphData& point) { return !qIsNaN(point.value); }));
+    }
     QStringList selectorItems() const;
 
     std::unique_ptr<UiHarness> m_ui;
@@ -105,8 +111,6 @@ void TestPostProcessingPage::initTestCase()
     QVERIFY(m_page && m_plot);
     m_vm = qvariant_cast<PostProcessingVM*>(m_page->property("viewModel"));
     QVERIFY(m_vm);
-    // Progress after every 64 kB: the first share arrives long before the large file is read.
-    m_vm->loader()->setChunkSize(64 * 1024);
 }
 
 void TestPostProcessingPage::init()
@@ -138,7 +142,9 @@ bool TestPostProcessingPage::open(const QString& aPath, const QList<bool>& aSele
     sendFile(aPath, aSelected);
     if (!aWaitForData)
         return QTest::qWaitFor([&] { return !m_vm->isLoading(); }, 30000);
-    return shown.wait(30000) || shown.count() > 0;
+    // The overview comes first; a recording this small is then shown sample by sample.
+    return (shown.wait(30000) || shown.count() > 0)
+        && QTest::qWaitFor([&] { return m_vm->isFullResolution(); }, 30000);
 }
 
 QStringList TestPostProcessingPage::selectorItems() const
@@ -347,6 +353,7 @@ void TestPostProcessingPage::splitRecordingOpensAllParts()
     QVERIFY(m_ui->click(button));
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_vm->isFullResolution(), 20000);
     QCOMPARE(points(0), expectedPoints);
     QVERIFY(m_plot->customPlot()->graph(0)->visible());
     QCOMPARE(selectorItems(), QStringList{kNames[0]});
