@@ -15,6 +15,8 @@ namespace {
 
 // A binary file shows a zero byte early; a recording never holds one.
 constexpr qsizetype kBinaryProbeBytes = 64 * 1024;
+// The clock goes back this far when summer time ends.
+constexpr qint64 kRepeatedWallMs = 3600 * 1000;
 // A split recording never has this many parts; it bounds the search for siblings.
 constexpr int kMaxParts = 100000;
 
@@ -77,6 +79,11 @@ bool RecordingRowParser::parseTimeFast(QByteArrayView aField, double& aSeconds)
             return false;
         std::memcpy(m_minuteText, p, minuteLength);
         m_minuteMs = start.toMSecsSinceEpoch();
+        // A wall time that occurs twice (the hour repeated when summer time ends) is taken as
+        // its first occurrence; rows after it are placed by their elapsed time.
+        const QDateTime hourBefore = QDateTime::fromMSecsSinceEpoch(m_minuteMs - kRepeatedWallMs);
+        if (hourBefore.date() == date && hourBefore.time() == time)
+            m_minuteMs -= kRepeatedWallMs;
         m_minuteValid = true;
     }
     const int second = twoDigits(p + 17);

@@ -47,6 +47,7 @@ bool RecordingRangeStatistics::compute(const RecordingBlockIndex& aIndex, double
             --b;
         // A channel missing from the whole block looks one block further back.
         for (int tries = 0; b >= 0 && tries < 2; --b, ++tries) {
+            std::array<std::optional<double>, channelCount> latest;
             const bool read = reader.forEachRow(
                 b, b + 1,
                 [&](double key, const RecordingRow& row, QByteArrayView) {
@@ -54,12 +55,18 @@ bool RecordingRangeStatistics::compute(const RecordingBlockIndex& aIndex, double
                         return;
                     for (int n = 0; n < channelCount; ++n)
                         if (row.present[n])
-                            values[n] = row.values[n];
+                            latest[n] = row.values[n];
                 },
                 aError);
             if (!read)
                 return false;
-            if (std::all_of(values.begin(), values.end(), [](const auto& v) { return v.has_value(); }))
+            bool complete = true;
+            for (int n = 0; n < channelCount; ++n) {
+                if (!values[n])
+                    values[n] = latest[n];
+                complete = complete && (values[n] || aIndex.summary(n, b, b + 1).count == 0);
+            }
+            if (complete)
                 break;
         }
         return true;
