@@ -2,6 +2,7 @@
 
 #include "plot/AxisTitlePainter.h"
 #include "plot/RecordingBlockIndex.h"
+#include "plot/RecordingCursors.h"
 #include "plot/RecordingFileReader.h"
 #include "platform/DialogPath.h"
 #include "session/DeviceStreamData.h"
@@ -45,6 +46,9 @@ constexpr double maxWindowS = 7200.0;
 constexpr double windowLeadFraction = 0.03125;
 // A time-axis width change smaller than this is arithmetic noise, not a zoom.
 constexpr double windowEpsilonS = 1e-9;
+// A press this close to a cursor (pixels) drags it; a release this close to the press is a click.
+constexpr double cursorGrabPixels = 6.0;
+constexpr double clickPixels = 4.0;
 // A still plot's time range counts as settled when it has not changed for this long.
 constexpr int rangeSettleMs = 150;
 // Width of the view the history slider shows.
@@ -167,6 +171,10 @@ struct CustomPlotItem::Private
     bool frameReady = false; // a finished picture the scene graph has not taken yet
     QTimer refreshTimer;
     QTimer settleTimer;
+    RecordingCursors cursors;
+    std::array<QCPItemStraightLine *, RecordingCursors::count> cursorLines{}; // owned by the chart
+    int draggedCursor = -1;
+    QPointF pressPosition;
     double currentTime = 0.0;
     double timeWindow = PlotTiming::initialWindowS;
     bool shouldRefreshPlot = true;
@@ -498,6 +506,9 @@ void CustomPlotItem::applyTheme()
         for (int i = 0; i < std::min(plot->graphCount(), PlotLimits::maxLegendGraphs); ++i)
             recolor(plot->graph(i), colors.series.at(i));
     }
+    for (QCPItemStraightLine *line : d->cursorLines)
+        if (line)
+            line->setPen(QPen(colors.foreground, 1, Qt::DashLine));
     requestRepaint();
 }
 
@@ -798,6 +809,7 @@ void CustomPlotItem::clearCurrentGraph()
     QCustomPlot *plot = d->chart.get();
     if (!plot)
         return;
+    removeCursors();
     clearPreviousData();
     plot->legend->clearItems();
     plot->legend->setVisible(false);
@@ -1048,12 +1060,28 @@ void CustomPlotItem::forwardMouseEvent(QMouseEvent *event)
 
 void CustomPlotItem::mousePressEvent(QMouseEvent *event)
 {
-    forwardMouseEvent(event);
     event->accept();
+    d->pressPosition = event->position();
+    d->draggedCursor = -1;
+    if (d->graphName == QLatin1String("postProcessing") && event->button() == Qt::LeftButton) {
+        QCPAxis *axis = d->chart->xAxis;
+        const double time = axis->pixelToCoord(event->position().x());
+        const double tolerance = std::abs(axis->pixelToCoord(event->position().x() + PlotTiming::cursorGrabPixels) - time);
+        d->draggedCursor = d->cursors.grab(time, tolerance);
+        if (d->draggedCursor >= 0)
+            return;
+    }
+    forwardMouseEvent(event);
 }
 
 void CustomPlotItem::mouseMoveEvent(QMouseEvent *event)
 {
+    if (d->draggedCursor >= 0) {
+        event->accept();
+        d->cursors.move(d->draggedCursor, d->chart->xAxis->pixelToCoord(event->position().x()));
+        showCursors();
+        return;
+    }
     forwardMouseEvent(event);
     event->accept();
     if (d->tracer && d->hasData() && !d->isPlottingActive)
@@ -1062,8 +1090,49 @@ void CustomPlotItem::mouseMoveEvent(QMouseEvent *event)
 
 void CustomPlotItem::mouseReleaseEvent(QMouseEvent *event)
 {
-    forwardMouseEvent(event);
     event->accept();
+    if (d->draggedCursor >= 0) {
+        d->draggedCursor = -1;
+        showCursors();
+        return;
+    }
+    forwardMouseEvent(event);
+    const QPointF moved = event->position() - d->pressPosition;
+    if (d->graphName == QLatin1String("postProcessing") && event->button() == Qt::LeftButton && d->hasData()
+        && std::hypot(moved.x(), moved.y()) < PlotTiming::clickPixels) {
+        d->cursors.click(d->chart->xAxis->pixelToCoord(event->position().x()));
+        showCursors();
+    }
+}
+
+void CustomPlotItem::removeCursors()
+{
+    d->cursors.clear();
+    showCursors();
+}
+
+void CustomPlotItem::showCursors()
+{
+    QCustomPlot *plot = d->chart.get();
+    for (int i = 0; i < RecordingCursors::count; ++i) {
+        const std::optional<double> &time = d->cursors.at(i);
+        if (time && !d->cursorLines[i]) {
+            d->cursorLines[i] = new QCPItemStraightLine(plot);
+            d->cursorLines[i]->setPen(QPen(palette(d->themeIndex).foreground, 1, Qt::DashLine));
+            d->cursorLines[i]->setSelectable(false);
+        }
+        if (QCPItemStraightLine *line = d->cursorLines[i]) {
+            line->setVisible(time.has_value());
+            if (time) {
+                line->point1->setCoords(*time, 0.0);
+                line->point2->setCoords(*time, 1.0);
+            }
+        }
+    }
+    const std::optional<double> &first = d->cursors.at(0);
+    const std::optional<double> &second = d->cursors.at(1);
+    emit cursorsChanged(first.has_value(), first.value_or(0.0), second.has_value(), second.value_or(0.0));
+    requestRepaint();
 }
 
 void CustomPlotItem::wheelEvent(QWheelEvent *event)

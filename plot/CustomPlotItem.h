@@ -105,6 +105,8 @@ public:
     // Puts the given series into graphs 1 to 4 (an empty series empties its graph) and names
     // them. aRescale rescales all axes to the data; otherwise the view stays where it is.
     void showSeries(const std::array<RecordingSeries, 4> &aSeries, const QStringList &aChannelNames, bool aRescale);
+    // Removes both measurement cursors.
+    Q_INVOKABLE void removeCursors();
     // The shown time range (seconds since the epoch).
     double timeLower() const;
     double timeUpper() const;
@@ -136,6 +138,9 @@ signals:
     void isAutoScaleEnabledChanged();
     void isPlottingActiveChanged();
     void shouldLabelBeVisibleChanged();
+    // The measurement cursors of the "postProcessing" plot were placed, moved or removed
+    // (times in seconds since the epoch; a cursor that is not placed has its flag false).
+    void cursorsChanged(bool hasFirst, double first, bool hasSecond, double second);
     // The time range of a still plot stopped changing (after a zoom, drag or rubber band).
     void timeRangeSettled(double aLower, double aUpper);
     void labelPositionChanged(QPoint aNewPoint, QString graphName, QString valueX, QString valueY,
@@ -172,4 +177,5 @@ private:
     void requestRepaint();
     void updateChartLayout();
     bool savePdfFile(const QString &aFileName);
+    void showCursors();
 };

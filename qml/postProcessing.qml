@@ -21,10 +21,8 @@ Rectangle {
     // The channel dialog's selection, applied once the file's data is in the plot.
     property var pendingSelection: null
 
-    function graphFolderUrl() {
-        const path = viewModel.getDocumentAddress() + "/Telmora_Measurement_Technologies/Graph"
-        return (path.startsWith("/") ? "file://" : "file:///") + path
-    }
+    // Set when a recording is in the plot, cleared by "Clear": the empty page says how to open one.
+    property bool hasRecording: false
 
     function openRecording(csvFilePath, ch1Name, ch2Name, ch3Name, ch4Name,
                            isCh1Selected, isCh2Selected, isCh3Selected, isCh4Selected) {
@@ -85,7 +83,10 @@ Rectangle {
 
     Connections {
         target: page.viewModel
-        function onRecordingShown() { page.applyPendingSelection() }
+        function onRecordingShown() {
+            page.hasRecording = true
+            page.applyPendingSelection()
+        }
     }
 
     Component.onDestruction: console.log("!!!Destroyed --> postProcessing.qml")
@@ -106,6 +107,75 @@ Rectangle {
             graphName: "postProcessing"
             themeIndex: Theme.themeIndex
             Component.onCompleted: set_shouldRefreshPlot(false)
+        }
+
+        Text {
+            objectName: "emptyHint"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 40, 520)
+            visible: !page.hasRecording && !page.viewModel.isLoading
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            color: Theme.textColor
+            font.pixelSize: Math.round(15 * page.fontFactor)
+            text: qsTr("No recording is open. Open one with the \"Open measurement file\" button, or drop a recording (.csv) on the window.")
+        }
+
+        // Measurements between the cursors: a click on the plot places a cursor, a drag moves it.
+        Rectangle {
+            id: cursorPanel
+            objectName: "cursorPanel"
+            visible: page.viewModel.hasCursors
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 12
+            width: cursorColumn.width + 16
+            height: cursorColumn.height + 16
+            color: Theme.panelBackground
+            opacity: 0.92
+            border.color: Theme.borderColor
+            radius: 4
+
+            Column {
+                id: cursorColumn
+                x: 8
+                y: 8
+                spacing: 4
+                Text {
+                    objectName: "cursorTimes"
+                    text: page.viewModel.cursorTimes
+                    color: Theme.textColor
+                    font.pixelSize: Math.round(12 * page.fontFactor)
+                }
+                Repeater {
+                    objectName: "cursorRows"
+                    model: page.viewModel.cursorMeasurements
+                    delegate: Text {
+                        color: Theme.textColor
+                        font.pixelSize: Math.round(12 * page.fontFactor)
+                        text: modelData.atB === undefined
+                              ? qsTr("%1: %2").arg(modelData.name).arg(modelData.atA)
+                              : qsTr("%1: A %2  B %3  \u0394 %4 | mean %5  min %6  max %7  RMS %8  std %9")
+                                .arg(modelData.name).arg(modelData.atA).arg(modelData.atB).arg(modelData.delta)
+                                .arg(modelData.mean).arg(modelData.min).arg(modelData.max).arg(modelData.rms)
+                                .arg(modelData.std)
+                    }
+                }
+                Row {
+                    spacing: 8
+                    Button {
+                        objectName: "removeCursorsButton"
+                        text: qsTr("Remove cursors")
+                        onClicked: plot.removeCursors()
+                    }
+                    Button {
+                        objectName: "exportRangeButton"
+                        text: qsTr("Export range")
+                        enabled: page.viewModel.canExportRange
+                        onClicked: exportRangeDialog.open()
+                    }
+                }
+            }
         }
 
         // Right button only: left drags and the wheel reach the plot beneath.
@@ -408,6 +478,7 @@ Rectangle {
                 toolTipVisible: true
                 toolTipText: qsTr("Clear")
                 onClicked: {
+                    page.hasRecording = false
                     plot.clearCurrentGraph()
                     page.refreshSignalSelector()
                     page.viewModel.dismissLoadMessage()
@@ -423,8 +494,18 @@ Rectangle {
         fileMode: FileDialog.SaveFile
         // Not translated: the plot saves a PDF whatever the filter reads.
         nameFilters: ["PDF (*.pdf)"]
-        currentFolder: page.graphFolderUrl()
+        currentFolder: page.viewModel.graphFolderUrl()
         onAccepted: plot.saveGraphAsPdf(selectedFile.toString())
+    }
+
+    FileDialog {
+        id: exportRangeDialog
+        objectName: "exportRangeDialog"
+        title: qsTr("Export range")
+        fileMode: FileDialog.SaveFile
+        nameFilters: [qsTr("CSV files (*.csv)")]
+        currentFolder: page.viewModel.dataFolderUrl()
+        onAccepted: page.viewModel.exportRange(selectedFile.toString())
     }
 
     // ---- a part of a split recording was chosen ------------------------------------------------

@@ -2,10 +2,15 @@
 
 #include "plot/CustomPlotItem.h"
 #include "plot/RecordingIndexLoader.h"
+#include "plot/RecordingRange.h"
+#include "platform/DialogPath.h"
 #include "session/MainWindow.h"
 
 #include <QDebug>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
+#include <QVariantMap>
 
 PostProcessingVM::PostProcessingVM(MainWindow* aMainWindow)
     : ViewModelBase(aMainWindow)
@@ -36,6 +41,16 @@ QString PostProcessingVM::getDocumentAddress() const
     return mainWindow()->documentsFolderPath();
 }
 
+QUrl PostProcessingVM::graphFolderUrl() const
+{
+    return QUrl::fromLocalFile(getDocumentAddress() + QStringLiteral("/Telmora_Measurement_Technologies/Graph"));
+}
+
+QUrl PostProcessingVM::dataFolderUrl() const
+{
+    return QUrl::fromLocalFile(getDocumentAddress() + QStringLiteral("/Telmora_Measurement_Technologies/Data"));
+}
+
 QStringList PostProcessingVM::recordingParts(const QString& aPath) const
 {
     return recordingPartsOf(aPath, [](const QString& path) { return QFileInfo(path).isFile(); });
@@ -51,6 +66,8 @@ void PostProcessingVM::loadRecording(QObject* aPlot, const QStringList& aPaths, 
     if (m_plot)
         connect(m_plot, &CustomPlotItem::timeRangeSettled, this, &PostProcessingVM::onTimeRangeSettled,
                 Qt::UniqueConnection);
+    if (m_plot)
+        connect(m_plot, &CustomPlotItem::cursorsChanged, this, &PostProcessingVM::setCursors, Qt::UniqueConnection);
     m_selected = {isCh1Selected, isCh2Selected, isCh3Selected, isCh4Selected};
     m_paths = aPaths;
     m_channelNames = {ch1Name, ch2Name, ch3Name, ch4Name};
@@ -79,6 +96,8 @@ void PostProcessingVM::onLoadFinished()
 {
     m_index = m_loader->index();
     const RecordingBlockIndex& index = *m_index;
+    if (m_plot)
+        m_plot->removeCursors();
     qint64 missing = 0;
     for (int n = 0; n < RecordingFormat::channelCount; ++n)
         if (m_selected[n])
@@ -161,6 +180,91 @@ void PostProcessingVM::onSpanReady()
     m_heldLast = span.lastBlock;
     const auto [first, last] = m_index->blocksBetween(m_plot->timeLower(), m_plot->timeUpper());
     setFullResolution(first >= m_heldFirst && last <= m_heldLast);
+}
+
+namespace {
+
+QString cursorTimeText(double aSeconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(aSeconds * 1000.0)))
+        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+QString numberText(double aValue)
+{
+    return QLocale().toString(aValue, 'g', 6);
+}
+
+} // namespace
+
+void PostProcessingVM::setCursors(bool aHasFirst, double aFirst, bool aHasSecond, double aSecond)
+{
+    m_cursorCount = int(aHasFirst) + int(aHasSecond);
+    m_cursors = {aHasFirst ? aFirst : aSecond, aHasFirst && aHasSecond ? aSecond : (aHasFirst ? aFirst : aSecond)};
+    m_cursorTimes.clear();
+    m_cursorMeasurements.clear();
+    if (m_cursorCount > 0 && m_index) {
+        RecordingRangeStatistics stats;
+        QString error;
+        if (!RecordingRangeStatistics::compute(*m_index, m_cursors[0], m_cursors[1], stats, error)) {
+            setMessage(error, true);
+        } else if (m_cursorCount == 1) {
+            m_cursorTimes = tr("Cursor: %1").arg(cursorTimeText(m_cursors[0]));
+        } else {
+            m_cursorTimes = tr("A: %1   B: %2   \u0394t: %3 s")
+                                .arg(cursorTimeText(m_cursors[0]), cursorTimeText(m_cursors[1]),
+                                     QLocale().toString(m_cursors[1] - m_cursors[0], 'f', 3));
+        }
+        for (int n = 0; n < RecordingFormat::channelCount && m_cursorTimes.size() > 0; ++n) {
+            if (!m_selected[n] || m_index->summary(n).count == 0)
+                continue;
+            const auto value = [](const std::optional<double>& v) { return v ? numberText(*v) : QStringLiteral("-"); };
+            // The first cursor in the order they were placed, not in time.
+            const bool firstIsEarlier = m_cursors[0] <= m_cursors[1];
+            const std::optional<double> atA = firstIsEarlier ? stats.valueAtFrom[n] : stats.valueAtTo[n];
+            const std::optional<double> atB = firstIsEarlier ? stats.valueAtTo[n] : stats.valueAtFrom[n];
+            const ChannelSummary& summary = stats.channels[n];
+            QVariantMap row;
+            row[QStringLiteral("name")] = m_channelNames.value(n);
+            row[QStringLiteral("atA")] = value(atA);
+            if (m_cursorCount == 2) {
+                row[QStringLiteral("atB")] = value(atB);
+                row[QStringLiteral("delta")] = atA && atB ? numberText(*atB - *atA) : QStringLiteral("-");
+                const bool any = summary.count > 0;
+                row[QStringLiteral("mean")] = any ? numberText(summary.mean) : QStringLiteral("-");
+                row[QStringLiteral("min")] = any ? numberText(summary.min) : QStringLiteral("-");
+                row[QStringLiteral("max")] = any ? numberText(summary.max) : QStringLiteral("-");
+                row[QStringLiteral("rms")] = any ? numberText(summary.rms()) : QStringLiteral("-");
+                row[QStringLiteral("std")] = any ? numberText(std::sqrt(summary.variance())) : QStringLiteral("-");
+                row[QStringLiteral("count")] = summary.count;
+            }
+            m_cursorMeasurements.append(row);
+        }
+    }
+    emit cursorMeasurementsChanged();
+}
+
+bool PostProcessingVM::exportRange(const QString& aTarget)
+{
+    if (!canExportRange())
+        return false;
+    QString path = DialogPath::toLocalPath(aTarget);
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        path += QLatin1String(".csv");
+    QString error;
+    const qint64 rows = RecordingRangeExport::write(*m_index, m_cursors[0], m_cursors[1], path, error);
+    if (rows < 0) {
+        qWarning() << "postProcessing: range not exported:" << error;
+        setMessage(error, true);
+        return false;
+    }
+    qInfo() << "postProcessing: exported" << rows << "rows to" << path;
+    setMessage(tr("%n row(s) written to %1.", nullptr, int(std::min<qint64>(rows, INT_MAX)))
+                   .arg(QFileInfo(path).fileName()),
+               false);
+    return true;
 }
 
 void PostProcessingVM::setFullResolution(bool aFull)

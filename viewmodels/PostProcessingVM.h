@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QVariantList>
 
 #include <array>
 #include <memory>
@@ -29,6 +31,12 @@ class PostProcessingVM : public ViewModelBase
     Q_PROPERTY(QString loadMessage READ loadMessage NOTIFY loadMessageChanged)
     Q_PROPERTY(bool isLoadMessageWarning READ isLoadMessageWarning NOTIFY loadMessageChanged)
     Q_PROPERTY(bool isFullResolution READ isFullResolution NOTIFY isFullResolutionChanged)
+    // Measurements between the plot's cursors: the cursor times and Δt as text, and one entry
+    // per shown channel (name, value at each cursor, Δ, mean, min, max, RMS, standard deviation).
+    Q_PROPERTY(bool hasCursors READ hasCursors NOTIFY cursorMeasurementsChanged)
+    Q_PROPERTY(bool canExportRange READ canExportRange NOTIFY cursorMeasurementsChanged)
+    Q_PROPERTY(QString cursorTimes READ cursorTimes NOTIFY cursorMeasurementsChanged)
+    Q_PROPERTY(QVariantList cursorMeasurements READ cursorMeasurements NOTIFY cursorMeasurementsChanged)
 
 public:
     explicit PostProcessingVM(MainWindow* aMainWindow);
@@ -42,10 +50,21 @@ public:
     // The plot shows every sample of its time range.
     bool isFullResolution() const { return m_fullResolution; }
 
+    bool hasCursors() const { return m_cursorCount > 0; }
+    bool canExportRange() const { return m_cursorCount == 2 && m_index; }
+    QString cursorTimes() const { return m_cursorTimes; }
+    QVariantList cursorMeasurements() const { return m_cursorMeasurements; }
+    // Writes the rows between the cursors to a new recording file (a file URL or a path).
+    Q_INVOKABLE bool exportRange(const QString& aTarget);
+    void setCursors(bool aHasFirst, double aFirst, bool aHasSecond, double aSecond);
+
     // Spans of up to this many rows are shown at full resolution.
     static constexpr qint64 kFullResolutionRows = 1000000;
 
     Q_INVOKABLE QString getDocumentAddress() const;
+    // Where "Save Graph" starts ("Graph") and where "Export range" starts ("Data").
+    Q_INVOKABLE QUrl graphFolderUrl() const;
+    Q_INVOKABLE QUrl dataFolderUrl() const;
     // Every part of the split recording aPath belongs to, in order (just aPath otherwise).
     Q_INVOKABLE QStringList recordingParts(const QString& aPath) const;
     // Reads the files as one recording and, when done, shows the selected channels in aPlot.
@@ -65,6 +84,7 @@ signals:
     // The data is in the plot; the page applies the channel selection to it.
     void recordingShown();
     void isFullResolutionChanged();
+    void cursorMeasurementsChanged();
 
 private:
     void onLoadFinished();
@@ -86,6 +106,10 @@ private:
     int m_heldFirst = 0;
     int m_heldLast = 0;
     bool m_fullResolution = false;
+    int m_cursorCount = 0;
+    std::array<double, 2> m_cursors{};
+    QString m_cursorTimes;
+    QVariantList m_cursorMeasurements;
     QPointer<CustomPlotItem> m_plot;
     QStringList m_paths;
     QStringList m_channelNames;
