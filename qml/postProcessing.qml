@@ -126,9 +126,11 @@ Rectangle {
             id: cursorPanel
             objectName: "cursorPanel"
             visible: page.viewModel.hasCursors
+            // Bottom right, above the time axis: the legend and the load note sit at the top.
             anchors.right: parent.right
-            anchors.top: parent.top
-            anchors.margins: 12
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 12
+            anchors.bottomMargin: Math.round(60 * page.fontFactor)
             width: cursorColumn.width + 16
             height: cursorColumn.height + 16
             color: Theme.panelBackground
