@@ -683,12 +683,7 @@ void CustomPlotItem::setGraphVisibility(bool isAnalog1Selected, bool isAnalog2Se
     for (int i = 0; i < std::min(plot->graphCount(), PlotLimits::maxLegendGraphs); ++i)
         plot->graph(i)->setVisible(flags.at(i));
 
-    d->signalNames.clear();
-    for (int i = 0; i < plot->graphCount(); ++i)
-        if (plot->graph(i)->visible())
-            d->signalNames.append(plot->graph(i)->name());
-    if (d->signalNames.size() > 1)
-        d->signalNames.append(tr("All Signals"));
+    updateSignalNames();
 
     plot->legend->clearItems();
     for (int i = 0; i < plot->plottableCount(); ++i)
@@ -696,6 +691,28 @@ void CustomPlotItem::setGraphVisibility(bool isAnalog1Selected, bool isAnalog2Se
             plot->plottable(i)->addToLegend();
     plot->legend->setVisible(true);
     autoScalePlot();
+    requestRepaint();
+}
+
+void CustomPlotItem::updateSignalNames()
+{
+    QCustomPlot *plot = d->chart.get();
+    d->signalNames.clear();
+    for (int i = 0; i < plot->graphCount(); ++i)
+        if (plot->graph(i)->visible())
+            d->signalNames.append(plot->graph(i)->name());
+    if (d->signalNames.size() > 1)
+        d->signalNames.append(tr("All Signals"));
+}
+
+void CustomPlotItem::retranslate()
+{
+    QCustomPlot *plot = d->chart.get();
+    if (!plot)
+        return;
+    plot->xAxis->setLabel(tr("Time"));
+    if (!d->signalNames.isEmpty())
+        updateSignalNames();
     requestRepaint();
 }
 

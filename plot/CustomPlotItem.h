@@ -105,6 +105,8 @@ public:
     // Puts the given series into graphs 1 to 4 (an empty series empties its graph) and names
     // them. aRescale rescales all axes to the data; otherwise the view stays where it is.
     void showSeries(const std::array<RecordingSeries, 4> &aSeries, const QStringList &aChannelNames, bool aRescale);
+    // Texts of the chart and the signal-name list again in the active language.
+    Q_INVOKABLE void retranslate();
     // Removes both measurement cursors.
     Q_INVOKABLE void removeCursors();
     // The shown time range (seconds since the epoch).
@@ -178,4 +180,5 @@ private:
     void updateChartLayout();
     bool savePdfFile(const QString &aFileName);
     void showCursors();
+    void updateSignalNames();
 };

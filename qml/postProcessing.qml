@@ -83,6 +83,12 @@ Rectangle {
 
     Connections {
         target: page.viewModel
+        function onLanguageChanged() {
+            plot.retranslate()
+            const chosen = signalSelector.currentIndex
+            signalSelector.model = plot.getSignalNamesModel()
+            signalSelector.currentIndex = chosen
+        }
         function onRecordingShown() {
             page.hasRecording = true
             page.applyPendingSelection()

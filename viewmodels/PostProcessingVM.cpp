@@ -22,6 +22,10 @@ PostProcessingVM::PostProcessingVM(MainWindow* aMainWindow)
     connect(m_loader, &RecordingIndexLoader::loadFailed, this, &PostProcessingVM::onLoadFailed);
     connect(m_loader, &RecordingIndexLoader::loadCanceled, this, &PostProcessingVM::onLoadCanceled);
     connect(m_spanLoader, &RecordingSpanLoader::spanReady, this, &PostProcessingVM::onSpanReady);
+    connect(aMainWindow, &MainWindow::languageChanged, this, [this] {
+        setCursors(m_cursorCount > 0, m_cursors[0], m_cursorCount > 1, m_cursors[1]);
+        emit languageChanged();
+    });
     connect(m_spanLoader, &RecordingSpanLoader::spanFailed, this,
             [this](const QString& message) { setMessage(message, true); });
 }

@@ -85,6 +85,8 @@ signals:
     void recordingShown();
     void isFullResolutionChanged();
     void cursorMeasurementsChanged();
+    // The language was switched: texts built from translations are built again.
+    void languageChanged();
 
 private:
     void onLoadFinished();

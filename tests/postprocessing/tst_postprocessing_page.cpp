@@ -73,6 +73,7 @@ private slots:
     void supersededLoadAppliesTheSecondSelection();
     void emptyPageSaysHowToOpen();
     void cursorsMeasureAndExportTheRange();
+    void signalListFollowsALanguageSwitch();
 
 private:
     // Sends the window's two signals as the channel dialog's OK does, and waits for the data.
@@ -454,6 +455,17 @@ void TestPostProcessingPage::cursorsMeasureAndExportTheRange()
 
     QVERIFY(m_ui->click(QStringLiteral("clearButton")));
     QTRY_VERIFY(!m_ui->item(QStringLiteral("cursorPanel"))->isVisible());
+}
+
+void TestPostProcessingPage::signalListFollowsALanguageSwitch()
+{
+    QVERIFY(open(m_small, {true, true, false, false}));
+    QCOMPARE(selectorItems().last(), QStringLiteral("All Signals"));
+    m_ui->setLanguage(1);
+    QTRY_COMPARE(selectorItems().last(), QStringLiteral("T\u00fcm Sinyaller"));
+    QCOMPARE(selectorItems().first(), kNames[0]);
+    m_ui->setLanguage(0);
+    QTRY_COMPARE(selectorItems().last(), QStringLiteral("All Signals"));
 }
 
 QTEST_MAIN(TestPostProcessingPage)
