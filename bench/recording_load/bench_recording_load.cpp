@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -46,6 +47,7 @@ struct Run
     qint64 rows = -1;
     qint64 ms = 0;
     qint64 indexMs = 0;
+    qint64 cpuMs = 0;   // processor time of all threads until drawn; the wall time on a busy machine is longer
     qint64 zoomMs = -1;
     qint64 zoomRows = 0;
     QString error;
@@ -62,6 +64,7 @@ Run openOnce(const QStringList& aPaths, double aZoomSeconds)
     Run run;
     QEventLoop loop;
     QElapsedTimer clock;
+    qint64 cpuStart = 0;
     QObject::connect(&loader, &RecordingIndexLoader::loadFinished, &loop, [&] {
         run.indexMs = clock.elapsed();
         const auto index = loader.index();
@@ -72,6 +75,7 @@ Run openOnce(const QStringList& aPaths, double aZoomSeconds)
         plot.setGraphVisibility(true, true, true, true, false);
         plot.renderImage();
         run.ms = clock.elapsed();
+        run.cpuMs = qint64(std::clock()) * 1000 / CLOCKS_PER_SEC - cpuStart;
         run.rows = index->rows();
         if (aZoomSeconds <= 0 || index->isEmpty()) {
             loop.quit();
@@ -96,6 +100,7 @@ Run openOnce(const QStringList& aPaths, double aZoomSeconds)
     };
     QObject::connect(&loader, &RecordingIndexLoader::loadFailed, &loop, fail);
     QObject::connect(&spans, &RecordingSpanLoader::spanFailed, &loop, fail);
+    cpuStart = qint64(std::clock()) * 1000 / CLOCKS_PER_SEC;
     clock.start();
     loader.start(aPaths);
     loop.exec();
@@ -181,8 +186,8 @@ int main(int argc, char* argv[])
         }
         rows = run.rows;
         times << run.ms;
-        std::printf("run %d: %lld ms (index %lld ms); zoom to %g s: %lld rows in %lld ms\n", i + 1, run.ms,
-                    run.indexMs, zoom, run.zoomRows, run.zoomMs);
+        std::printf("run %d: %lld ms (index %lld ms, processor time %lld ms); zoom to %g s: %lld rows in %lld ms\n",
+                    i + 1, run.ms, run.indexMs, run.cpuMs, zoom, run.zoomRows, run.zoomMs);
     }
     std::sort(times.begin(), times.end());
     std::printf("rows=%lld ms=%lld peak_rss_mb=%.0f\n", rows, times.at(times.size() / 2), peakResidentMb());
