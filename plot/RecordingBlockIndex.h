@@ -3,7 +3,6 @@
 #include "plot/RecordingFileReader.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -95,8 +94,6 @@ struct RecordingPart
 // overview, the span reader, the statistics and the export.
 class RecordingBlockIndex
 {
-    Q_DECLARE_TR_FUNCTIONS(RecordingBlockIndex)
-
 public:
     enum class Outcome { Loaded, Canceled, Failed };
 
