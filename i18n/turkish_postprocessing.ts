@@ -71,6 +71,30 @@
         <source>This Part Only</source>
         <translation>Yalnızca Bu Parça</translation>
     </message>
+    <message>
+        <source>No recording is open. Open one with the &quot;Open measurement file&quot; button, or drop a recording (.csv) on the window.</source>
+        <translation>Açık kayıt yok. &quot;Ölçüm dosyası aç&quot; düğmesiyle bir kayıt açın ya da bir kaydı (.csv) pencereye bırakın.</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: A %2  B %3  Δ %4 | mean %5  min %6  max %7  RMS %8  std %9</source>
+        <translation>%1: A %2  B %3  Δ %4 | ort. %5  min %6  maks %7  RMS %8  std %9</translation>
+    </message>
+    <message>
+        <source>Remove cursors</source>
+        <translation>İmleçleri kaldır</translation>
+    </message>
+    <message>
+        <source>Export range</source>
+        <translation>Aralığı dışa aktar</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV dosyaları (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>PostProcessingVM</name>
@@ -101,6 +125,35 @@
     <message>
         <source>Loading canceled. The plot is unchanged.</source>
         <translation>Yükleme iptal edildi. Grafik değiştirilmedi.</translation>
+    </message>
+    <message>
+        <source>Cursor: %1</source>
+        <translation>İmleç: %1</translation>
+    </message>
+    <message>
+        <source>A: %1   B: %2   Δt: %3 s</source>
+        <translation>A: %1   B: %2   Δt: %3 s</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n row(s) written to %1.</source>
+        <translation>
+            <numerusform>%1 dosyasına %n satır yazıldı.</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>RecordingRangeExport</name>
+    <message>
+        <source>There is no recording to export from.</source>
+        <translation>Dışa aktarılacak kayıt yok.</translation>
+    </message>
+    <message>
+        <source>The range cannot be written over the recording it comes from.</source>
+        <translation>Aralık, alındığı kaydın üzerine yazılamaz.</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written: %2</source>
+        <translation>%1 yazılamıyor: %2</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,8 @@
 
 #include "plot/AxisTitlePainter.h"
 #include "plot/LineGaps.h"
+#include "plot/RecordingBlockIndex.h"
+#include "plot/RecordingCursors.h"
 #include "plot/RecordingFileReader.h"
 #include "platform/DialogPath.h"
 #include "session/DeviceStreamData.h"
@@ -45,6 +47,11 @@ constexpr double maxWindowS = 7200.0;
 constexpr double windowLeadFraction = 0.03125;
 // A time-axis width change smaller than this is arithmetic noise, not a zoom.
 constexpr double windowEpsilonS = 1e-9;
+// A press this close to a cursor (pixels) drags it; a release this close to the press is a click.
+constexpr double cursorGrabPixels = 6.0;
+constexpr double clickPixels = 4.0;
+// A still plot's time range counts as settled when it has not changed for this long.
+constexpr int rangeSettleMs = 150;
 // Width of the view the history slider shows.
 constexpr double sliderWindowS = 8.0;
 } // namespace PlotTiming
@@ -164,6 +171,11 @@ struct CustomPlotItem::Private
     int front = 0;           // the newest finished picture
     bool frameReady = false; // a finished picture the scene graph has not taken yet
     QTimer refreshTimer;
+    QTimer settleTimer;
+    RecordingCursors cursors;
+    std::array<QCPItemStraightLine *, RecordingCursors::count> cursorLines{}; // owned by the chart
+    int draggedCursor = -1;
+    QPointF pressPosition;
     double currentTime = 0.0;
     double timeWindow = PlotTiming::initialWindowS;
     bool shouldRefreshPlot = true;
@@ -231,6 +243,11 @@ CustomPlotItem::CustomPlotItem(QQuickItem *parent)
 
     connect(this, &CustomPlotItem::graphNameChanged, this, &CustomPlotItem::configureGraphProperties);
     connect(&d->refreshTimer, &QTimer::timeout, this, &CustomPlotItem::refreshStep);
+    d->settleTimer.setSingleShot(true);
+    d->settleTimer.setInterval(PlotTiming::rangeSettleMs);
+    connect(&d->settleTimer, &QTimer::timeout, this, [this] {
+        emit timeRangeSettled(d->chart->xAxis->range().lower, d->chart->xAxis->range().upper);
+    });
     connect(d->chart->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
             [this](const QCPRange &range) { onTimeRangeChanged(range.lower, range.upper); });
     connect(d->chart->yAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this,
@@ -504,6 +521,9 @@ void CustomPlotItem::applyTheme()
         for (int i = 0; i < std::min(plot->graphCount(), PlotLimits::maxLegendGraphs); ++i)
             recolor(plot->graph(i), colors.series.at(i));
     }
+    for (QCPItemStraightLine *line : d->cursorLines)
+        if (line)
+            line->setPen(QPen(colors.foreground, 1, Qt::DashLine));
     requestRepaint();
 }
 
@@ -649,6 +669,8 @@ void CustomPlotItem::onTimeRangeChanged(double aLower, double aUpper)
         const double width = aUpper - aLower;
         if (std::abs(width - d->timeWindow) > PlotTiming::windowEpsilonS)
             d->timeWindow = std::clamp(width, PlotTiming::minWindowS, PlotTiming::maxWindowS);
+    } else {
+        d->settleTimer.start();
     }
     requestRepaint();
 }
@@ -681,12 +703,7 @@ void CustomPlotItem::setGraphVisibility(bool isAnalog1Selected, bool isAnalog2Se
     for (int i = 0; i < std::min(plot->graphCount(), PlotLimits::maxLegendGraphs); ++i)
         plot->graph(i)->setVisible(flags.at(i));
 
-    d->signalNames.clear();
-    for (int i = 0; i < plot->graphCount(); ++i)
-        if (plot->graph(i)->visible())
-            d->signalNames.append(plot->graph(i)->name());
-    if (d->signalNames.size() > 1)
-        d->signalNames.append(tr("All Signals"));
+    updateSignalNames();
 
     plot->legend->clearItems();
     for (int i = 0; i < plot->plottableCount(); ++i)
@@ -694,6 +711,28 @@ void CustomPlotItem::setGraphVisibility(bool isAnalog1Selected, bool isAnalog2Se
             plot->plottable(i)->addToLegend();
     plot->legend->setVisible(true);
     autoScalePlot();
+    requestRepaint();
+}
+
+void CustomPlotItem::updateSignalNames()
+{
+    QCustomPlot *plot = d->chart.get();
+    d->signalNames.clear();
+    for (int i = 0; i < plot->graphCount(); ++i)
+        if (plot->graph(i)->visible())
+            d->signalNames.append(plot->graph(i)->name());
+    if (d->signalNames.size() > 1)
+        d->signalNames.append(tr("All Signals"));
+}
+
+void CustomPlotItem::retranslate()
+{
+    QCustomPlot *plot = d->chart.get();
+    if (!plot)
+        return;
+    plot->xAxis->setLabel(tr("Time"));
+    if (!d->signalNames.isEmpty())
+        updateSignalNames();
     requestRepaint();
 }
 
@@ -808,6 +847,7 @@ void CustomPlotItem::clearCurrentGraph()
     QCustomPlot *plot = d->chart.get();
     if (!plot)
         return;
+    removeCursors();
     clearPreviousData();
     plot->legend->clearItems();
     plot->legend->setVisible(false);
@@ -910,6 +950,39 @@ void CustomPlotItem::showRecording(const RecordingData &aData, const QStringList
                                                                                               : QString());
     plot->rescaleAxes();
     requestRepaint();
+}
+
+void CustomPlotItem::showSeries(const std::array<RecordingSeries, 4> &aSeries, const QStringList &aChannelNames,
+                                bool aRescale)
+{
+    QCustomPlot *plot = d->chart.get();
+    if (!plot)
+        return;
+    const int channels = std::min(plot->graphCount(), RecordingFormat::channelCount);
+    for (int n = 0; n < channels; ++n) {
+        const RecordingSeries &series = aSeries.at(n);
+        QVector<QCPGraphData> points(series.keys.size());
+        for (qsizetype i = 0; i < series.keys.size(); ++i)
+            points[i] = QCPGraphData(series.keys.at(i), series.values.at(i));
+        const bool sorted = std::is_sorted(series.keys.cbegin(), series.keys.cend());
+        plot->graph(n)->data()->set(points, sorted);
+        plot->graph(n)->setName(n < aChannelNames.size() ? aChannelNames.at(n) : QString());
+    }
+    if (aRescale) {
+        plot->rescaleAxes();
+        d->settleTimer.stop();
+    }
+    requestRepaint();
+}
+
+double CustomPlotItem::timeLower() const
+{
+    return d->chart->xAxis->range().lower;
+}
+
+double CustomPlotItem::timeUpper() const
+{
+    return d->chart->xAxis->range().upper;
 }
 
 // ------------------------------------------------------------------ painting
@@ -1030,12 +1103,28 @@ void CustomPlotItem::forwardMouseEvent(QMouseEvent *event)
 
 void CustomPlotItem::mousePressEvent(QMouseEvent *event)
 {
-    forwardMouseEvent(event);
     event->accept();
+    d->pressPosition = event->position();
+    d->draggedCursor = -1;
+    if (d->graphName == QLatin1String("postProcessing") && event->button() == Qt::LeftButton) {
+        QCPAxis *axis = d->chart->xAxis;
+        const double time = axis->pixelToCoord(event->position().x());
+        const double tolerance = std::abs(axis->pixelToCoord(event->position().x() + PlotTiming::cursorGrabPixels) - time);
+        d->draggedCursor = d->cursors.grab(time, tolerance);
+        if (d->draggedCursor >= 0)
+            return;
+    }
+    forwardMouseEvent(event);
 }
 
 void CustomPlotItem::mouseMoveEvent(QMouseEvent *event)
 {
+    if (d->draggedCursor >= 0) {
+        event->accept();
+        d->cursors.move(d->draggedCursor, d->chart->xAxis->pixelToCoord(event->position().x()));
+        showCursors();
+        return;
+    }
     forwardMouseEvent(event);
     event->accept();
     if (d->tracer && d->hasData() && !d->isPlottingActive)
@@ -1044,8 +1133,49 @@ void CustomPlotItem::mouseMoveEvent(QMouseEvent *event)
 
 void CustomPlotItem::mouseReleaseEvent(QMouseEvent *event)
 {
-    forwardMouseEvent(event);
     event->accept();
+    if (d->draggedCursor >= 0) {
+        d->draggedCursor = -1;
+        showCursors();
+        return;
+    }
+    forwardMouseEvent(event);
+    const QPointF moved = event->position() - d->pressPosition;
+    if (d->graphName == QLatin1String("postProcessing") && event->button() == Qt::LeftButton && d->hasData()
+        && std::hypot(moved.x(), moved.y()) < PlotTiming::clickPixels) {
+        d->cursors.click(d->chart->xAxis->pixelToCoord(event->position().x()));
+        showCursors();
+    }
+}
+
+void CustomPlotItem::removeCursors()
+{
+    d->cursors.clear();
+    showCursors();
+}
+
+void CustomPlotItem::showCursors()
+{
+    QCustomPlot *plot = d->chart.get();
+    for (int i = 0; i < RecordingCursors::count; ++i) {
+        const std::optional<double> &time = d->cursors.at(i);
+        if (time && !d->cursorLines[i]) {
+            d->cursorLines[i] = new QCPItemStraightLine(plot);
+            d->cursorLines[i]->setPen(QPen(palette(d->themeIndex).foreground, 1, Qt::DashLine));
+            d->cursorLines[i]->setSelectable(false);
+        }
+        if (QCPItemStraightLine *line = d->cursorLines[i]) {
+            line->setVisible(time.has_value());
+            if (time) {
+                line->point1->setCoords(*time, 0.0);
+                line->point2->setCoords(*time, 1.0);
+            }
+        }
+    }
+    const std::optional<double> &first = d->cursors.at(0);
+    const std::optional<double> &second = d->cursors.at(1);
+    emit cursorsChanged(first.has_value(), first.value_or(0.0), second.has_value(), second.value_or(0.0));
+    requestRepaint();
 }
 
 void CustomPlotItem::wheelEvent(QWheelEvent *event)

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 
 class QCPRange;
 class QCustomPlot;
 struct DeviceStreamData;
 struct RecordingData;
+struct RecordingSeries;
 
 // Chart element of the pages: an off-screen QCustomPlot painted into the QML scene.
 // One class serves the live channel plots ("ch1".."ch4"), the live plot of all four
@@ -100,6 +102,16 @@ public:
     // Puts a finished recording into graphs 1 to 4 in one step (replacing what they held),
     // names them, rescales all axes to the data and redraws.
     void showRecording(const RecordingData &aData, const QStringList &aChannelNames);
+    // Puts the given series into graphs 1 to 4 (an empty series empties its graph) and names
+    // them. aRescale rescales all axes to the data; otherwise the view stays where it is.
+    void showSeries(const std::array<RecordingSeries, 4> &aSeries, const QStringList &aChannelNames, bool aRescale);
+    // Texts of the chart and the signal-name list again in the active language.
+    Q_INVOKABLE void retranslate();
+    // Removes both measurement cursors.
+    Q_INVOKABLE void removeCursors();
+    // The shown time range (seconds since the epoch).
+    double timeLower() const;
+    double timeUpper() const;
 
     // Draws the chart at the item's size now (normally done once per frame, only while
     // visible) and returns the picture paint() shows.
@@ -128,6 +140,11 @@ signals:
     void isAutoScaleEnabledChanged();
     void isPlottingActiveChanged();
     void shouldLabelBeVisibleChanged();
+    // The measurement cursors of the "postProcessing" plot were placed, moved or removed
+    // (times in seconds since the epoch; a cursor that is not placed has its flag false).
+    void cursorsChanged(bool hasFirst, double first, bool hasSecond, double second);
+    // The time range of a still plot stopped changing (after a zoom, drag or rubber band).
+    void timeRangeSettled(double aLower, double aUpper);
     void labelPositionChanged(QPoint aNewPoint, QString graphName, QString valueX, QString valueY,
                               bool isVisible);
 
@@ -163,4 +180,6 @@ private:
     void requestRepaint();
     void updateChartLayout();
     bool savePdfFile(const QString &aFileName);
+    void showCursors();
+    void updateSignalNames();
 };

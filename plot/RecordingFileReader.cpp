@@ -5,24 +5,20 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <fast_float/fast_float.h>
+
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
 // A binary file shows a zero byte early; a recording never holds one.
 constexpr qsizetype kBinaryProbeBytes = 64 * 1024;
-// Integers up to 2^53 and powers of ten up to 1e22 are exact doubles, so their quotient is
-// correctly rounded: the fast number path gives the same value as the general parser.
-constexpr quint64 kMaxExactMantissa = quint64(1) << 53;
-constexpr int kMaxExactPower = 22;
-constexpr int kMaxMantissaDigits = 18;
+// The clock goes back this far when summer time ends.
+constexpr qint64 kRepeatedWallMs = 3600 * 1000;
 // A split recording never has this many parts; it bounds the search for siblings.
 constexpr int kMaxParts = 100000;
-
-constexpr double kPow10[kMaxExactPower + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 inline bool isDigit(char c)
 {
@@ -83,6 +79,11 @@ bool RecordingRowParser::parseTimeFast(QByteArrayView aField, double& aSeconds)
             return false;
         std::memcpy(m_minuteText, p, minuteLength);
         m_minuteMs = start.toMSecsSinceEpoch();
+        // A wall time that occurs twice (the hour repeated when summer time ends) is taken as
+        // its first occurrence; rows after it are placed by their elapsed time.
+        const QDateTime hourBefore = QDateTime::fromMSecsSinceEpoch(m_minuteMs - kRepeatedWallMs);
+        if (hourBefore.date() == date && hourBefore.time() == time)
+            m_minuteMs -= kRepeatedWallMs;
         m_minuteValid = true;
     }
     const int second = twoDigits(p + 17);
@@ -104,45 +105,24 @@ bool RecordingRowParser::parseTime(QByteArrayView aField, double& aSeconds)
     return true;
 }
 
-bool RecordingRowParser::parseNumberFast(QByteArrayView aField, double& aValue) const
-{
-    const char* p = aField.data();
-    const char* const end = p + aField.size();
-    bool negative = false;
-    if (p < end && *p == '-' && m_plainMinus) {
-        negative = true;
-        ++p;
-    }
-    quint64 mantissa = 0;
-    int digits = 0;
-    int fraction = 0;
-    bool seenPoint = false;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (isDigit(c)) {
-            if (++digits > kMaxMantissaDigits)
-                return false;
-            mantissa = mantissa * 10 + quint64(c - '0');
-            fraction += seenPoint ? 1 : 0;
-        } else if (c == m_decimalPoint && m_decimalPoint != 0 && !seenPoint) {
-            seenPoint = true;
-        } else {
-            return false;
-        }
-    }
-    if (digits == 0 || (seenPoint && fraction == 0) || mantissa > kMaxExactMantissa || fraction > kMaxExactPower)
-        return false;
-    const double magnitude = double(mantissa) / kPow10[fraction];
-    aValue = negative ? -magnitude : magnitude;
-    return true;
-}
-
 bool RecordingRowParser::parseNumber(QByteArrayView aField, double& aValue) const
 {
     if (aField.isEmpty())
         return false;
-    if (parseNumberFast(aField, aValue))
-        return true;
+    // The recorder's own numbers: digits, the locale's separator and a leading '-'. fast_float
+    // also takes exponents and "inf"/"nan", which the recorder never writes; those go the
+    // general way below.
+    if (m_decimalPoint != 0 && m_plainMinus) {
+        const char* const begin = aField.data();
+        const char* const end = begin + aField.size();
+        const fast_float::parse_options options(fast_float::chars_format::fixed, m_decimalPoint);
+        double value = 0.0;
+        const auto result = fast_float::from_chars_advanced(begin, end, value, options);
+        if (result.ec == std::errc() && result.ptr == end && std::isfinite(value)) {
+            aValue = value;
+            return true;
+        }
+    }
     bool ok = false;
     const double value = m_locale.toDouble(QString::fromUtf8(aField), &ok);
     // An infinite or undefined value would wreck every axis range it enters.
@@ -175,6 +155,7 @@ bool RecordingRowParser::parse(QByteArrayView aLine, RecordingRow& aRow)
         const int index = firstValueField + n;
         aRow.present[n] = index < fieldCount && parseNumber(fields[index], aRow.values[n]);
     }
+    aRow.hasElapsed = parseNumber(fields[1], aRow.elapsed);
     return true;
 }
 
@@ -273,18 +254,33 @@ bool RecordingFileReader::endFile(QString& aError)
         addLine(m_partialLine);
         m_partialLine.clear();
     }
-    const QString name = quotedName(m_fileName);
-    if (m_fileBinary)
-        aError = tr("%1 is not a recording: it is not a text file.").arg(name);
-    else if (m_fileBytes == 0)
-        aError = tr("%1 is not a recording: the file is empty.").arg(name);
-    else if (m_fileLines < RecordingFormat::columnHeaderLine)
-        aError = tr("%1 is not a recording: it has no column header.").arg(name);
-    else if (m_fileDataLines > 0 && m_fileRows == 0)
-        aError = tr("%1 is not a recording: none of its rows begins with a date and time.").arg(name);
-    else
-        return true;
-    return false;
+    aError = notARecordingReason(m_fileName, m_fileBinary, m_fileBytes, m_fileLines, m_fileDataLines, m_fileRows);
+    return aError.isEmpty();
+}
+
+QString RecordingFileReader::notARecordingReason(const QString& aFileName, bool aBinary, qint64 aBytes,
+                                                 qint64 aLines, qint64 aDataLines, qint64 aRows)
+{
+    const QString name = quotedName(aFileName);
+    if (aBinary)
+        return tr("%1 is not a recording: it is not a text file.").arg(name);
+    if (aBytes == 0)
+        return tr("%1 is not a recording: the file is empty.").arg(name);
+    if (aLines < RecordingFormat::columnHeaderLine)
+        return tr("%1 is not a recording: it has no column header.").arg(name);
+    if (aDataLines > 0 && aRows == 0)
+        return tr("%1 is not a recording: none of its rows begins with a date and time.").arg(name);
+    return QString();
+}
+
+QString RecordingFileReader::cannotOpenText(const QString& aFileName, const QString& aReason)
+{
+    return tr("%1 cannot be opened: %2").arg(quotedName(aFileName), aReason);
+}
+
+QString RecordingFileReader::readFailedText(const QString& aFileName, const QString& aReason)
+{
+    return tr("Reading %1 failed: %2").arg(quotedName(aFileName), aReason);
 }
 
 RecordingFileReader::Result
@@ -304,7 +300,7 @@ RecordingFileReader::readFiles(const QStringList& aPaths, const std::array<bool,
         const QString name = QFileInfo(path).fileName();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            result.error = tr("%1 cannot be opened: %2").arg(quotedName(name), file.errorString());
+            result.error = cannotOpenText(name, file.errorString());
             return result;
         }
         reader.beginFile(name);
@@ -315,7 +311,7 @@ RecordingFileReader::readFiles(const QStringList& aPaths, const std::array<bool,
             }
             const qint64 count = file.read(buffer.data(), buffer.size());
             if (count < 0) {
-                result.error = tr("Reading %1 failed: %2").arg(quotedName(name), file.errorString());
+                result.error = readFailedText(name, file.errorString());
                 return result;
             }
             if (count == 0)

@@ -44,11 +44,14 @@ struct RecordingRow
     double key = 0.0;
     std::array<double, RecordingFormat::channelCount> values{};
     std::array<bool, RecordingFormat::channelCount> present{};
+    double elapsed = 0.0;        // the "Sample" field: seconds since the recording started
+    bool hasElapsed = false;
 };
 
-// Parses the rows of a recording. The program's own row format is read by a hand-written path
-// (fixed-position ISO time, plain decimals in the locale's separator); anything else falls back
-// to the general date-time and locale number parsers, so a file edited elsewhere still reads.
+// Parses the rows of a recording. The program's own row format is read by a fast path
+// (fixed-position ISO time, numbers by fast_float with the locale's separator); anything else
+// falls back to the general date-time and locale number parsers, so a file edited elsewhere
+// still reads.
 class RecordingRowParser
 {
 public:
@@ -64,7 +67,6 @@ public:
 
 private:
     bool parseTimeFast(QByteArrayView aField, double& aSeconds);
-    bool parseNumberFast(QByteArrayView aField, double& aValue) const;
 
     QLocale m_locale;
     char m_decimalPoint = 0;    // 0 when the locale's separator is not a single ASCII character
@@ -108,6 +110,13 @@ public:
                             const std::atomic<bool>* aCancel = nullptr, qint64 aChunkSize = kDefaultChunkSize);
 
     static constexpr qint64 kDefaultChunkSize = 1 << 20;
+
+    // Why a file with these counts is no recording (empty when it is one). aLines counts every
+    // line, aDataLines the non-empty lines after the header, aRows those with a valid time.
+    static QString notARecordingReason(const QString& aFileName, bool aBinary, qint64 aBytes, qint64 aLines,
+                                       qint64 aDataLines, qint64 aRows);
+    static QString cannotOpenText(const QString& aFileName, const QString& aReason);
+    static QString readFailedText(const QString& aFileName, const QString& aReason);
 
 private:
     void addLine(QByteArrayView aLine);

@@ -861,4 +861,17 @@ ApplicationWindow {
             }
         }
     }
+
+    // A recording dropped on the window opens as the "Open measurement file" button opens it.
+    DropArea {
+        objectName: "recordingDropArea"
+        anchors.fill: parent
+        onEntered: function(drag) { drag.accepted = drag.hasUrls }
+        onDropped: function(drop) {
+            if (!drop.hasUrls || drop.urls.length === 0)
+                return
+            drop.accept(Qt.CopyAction)
+            rootQmlWindow.viewModel.openCSVFile(drop.urls[0].toString())
+        }
+    }
 }

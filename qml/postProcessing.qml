@@ -20,10 +20,8 @@ Rectangle {
     // The channel dialog's selection, applied once the file's data is in the plot.
     property var pendingSelection: null
 
-    function graphFolderUrl() {
-        const path = viewModel.getDocumentAddress() + "/Telmora_Measurement_Technologies/Graph"
-        return (path.startsWith("/") ? "file://" : "file:///") + path
-    }
+    // Set when a recording is in the plot, cleared by "Clear": the empty page says how to open one.
+    property bool hasRecording: false
 
     function openRecording(csvFilePath, ch1Name, ch2Name, ch3Name, ch4Name,
                            isCh1Selected, isCh2Selected, isCh3Selected, isCh4Selected) {
@@ -84,7 +82,16 @@ Rectangle {
 
     Connections {
         target: page.viewModel
-        function onRecordingShown() { page.applyPendingSelection() }
+        function onLanguageChanged() {
+            plot.retranslate()
+            const chosen = signalSelector.currentIndex
+            signalSelector.model = plot.getSignalNamesModel()
+            signalSelector.currentIndex = chosen
+        }
+        function onRecordingShown() {
+            page.hasRecording = true
+            page.applyPendingSelection()
+        }
     }
 
     Component.onDestruction: console.log("!!!Destroyed --> postProcessing.qml")
@@ -106,6 +113,77 @@ Rectangle {
             graphName: "postProcessing"
             themeIndex: Theme.themeIndex
             Component.onCompleted: set_shouldRefreshPlot(false)
+        }
+
+        Text {
+            objectName: "emptyHint"
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 40, 520)
+            visible: !page.hasRecording && !page.viewModel.isLoading
+            wrapMode: Text.WordWrap
+            horizontalAlignment: Text.AlignHCenter
+            color: Theme.textColor
+            font.pixelSize: Math.round(15 * page.fontFactor)
+            text: qsTr("No recording is open. Open one with the \"Open measurement file\" button, or drop a recording (.csv) on the window.")
+        }
+
+        // Measurements between the cursors: a click on the plot places a cursor, a drag moves it.
+        Rectangle {
+            id: cursorPanel
+            objectName: "cursorPanel"
+            visible: page.viewModel.hasCursors
+            // Bottom right, above the time axis: the legend and the load note sit at the top.
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.rightMargin: 12
+            anchors.bottomMargin: Math.round(60 * page.fontFactor)
+            width: cursorColumn.width + 16
+            height: cursorColumn.height + 16
+            color: Theme.panelBackground
+            opacity: 0.92
+            border.color: Theme.borderColor
+            radius: 4
+
+            Column {
+                id: cursorColumn
+                x: 8
+                y: 8
+                spacing: 4
+                Text {
+                    objectName: "cursorTimes"
+                    text: page.viewModel.cursorTimes
+                    color: Theme.textColor
+                    font.pixelSize: Math.round(12 * page.fontFactor)
+                }
+                Repeater {
+                    objectName: "cursorRows"
+                    model: page.viewModel.cursorMeasurements
+                    delegate: Text {
+                        color: Theme.textColor
+                        font.pixelSize: Math.round(12 * page.fontFactor)
+                        text: modelData.atB === undefined
+                              ? qsTr("%1: %2").arg(modelData.name).arg(modelData.atA)
+                              : qsTr("%1: A %2  B %3  \u0394 %4 | mean %5  min %6  max %7  RMS %8  std %9")
+                                .arg(modelData.name).arg(modelData.atA).arg(modelData.atB).arg(modelData.delta)
+                                .arg(modelData.mean).arg(modelData.min).arg(modelData.max).arg(modelData.rms)
+                                .arg(modelData.std)
+                    }
+                }
+                Row {
+                    spacing: 8
+                    Button {
+                        objectName: "removeCursorsButton"
+                        text: qsTr("Remove cursors")
+                        onClicked: plot.removeCursors()
+                    }
+                    Button {
+                        objectName: "exportRangeButton"
+                        text: qsTr("Export range")
+                        enabled: page.viewModel.canExportRange
+                        onClicked: exportRangeDialog.open()
+                    }
+                }
+            }
         }
 
         // Right button only: left drags and the wheel reach the plot beneath.
@@ -410,6 +488,7 @@ Rectangle {
                 toolTipVisible: true
                 toolTipText: qsTr("Clear")
                 onClicked: {
+                    page.hasRecording = false
                     plot.clearCurrentGraph()
                     page.refreshSignalSelector()
                     page.viewModel.dismissLoadMessage()
@@ -426,11 +505,21 @@ Rectangle {
         mode: FileChooser.SaveFile
         // Not translated: the plot saves a PDF whatever the filter reads.
         nameFilters: ["PDF (*.pdf)"]
-        currentFolder: page.graphFolderUrl()
+        currentFolder: page.viewModel.graphFolderUrl()
         onAccepted: {
             if (plot.saveGraphAsPdf(selectedFile.toString()))
                 page.viewModel.reportGraphSaved(selectedFile.toString())
         }
+    }
+
+    FileChooser {
+        id: exportRangeDialog
+        objectName: "exportRangeDialog"
+        title: qsTr("Export range")
+        mode: FileChooser.SaveFile
+        nameFilters: [qsTr("CSV files (*.csv)")]
+        currentFolder: page.viewModel.dataFolderUrl()
+        onAccepted: page.viewModel.exportRange(selectedFile.toString())
     }
 
     // ---- a part of a split recording was chosen ------------------------------------------------

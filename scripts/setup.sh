@@ -16,6 +16,7 @@ packages=(
     xvfb xauth libgl1-mesa-dri fonts-dejavu-core imagemagick locales dpkg-dev
     clang libclang-rt-14-dev
     mosquitto mosquitto-clients libmosquitto-dev python3-paho-mqtt openssl
+    libfast-float-dev python3-pandas
 )
 
 missing=()

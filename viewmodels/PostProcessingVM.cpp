@@ -1,20 +1,33 @@
 #include "viewmodels/PostProcessingVM.h"
 
 #include "plot/CustomPlotItem.h"
-#include "plot/RecordingLoader.h"
+#include "plot/RecordingIndexLoader.h"
+#include "plot/RecordingRange.h"
+#include "platform/DialogPath.h"
 #include "session/MainWindow.h"
 
 #include <QDebug>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QLocale>
+#include <QVariantMap>
 
 PostProcessingVM::PostProcessingVM(MainWindow* aMainWindow)
     : ViewModelBase(aMainWindow)
-    , m_loader(new RecordingLoader(this))
+    , m_loader(new RecordingIndexLoader(this))
+    , m_spanLoader(new RecordingSpanLoader(this))
 {
-    connect(m_loader, &RecordingLoader::progressChanged, this, &PostProcessingVM::setProgress);
-    connect(m_loader, &RecordingLoader::loadFinished, this, &PostProcessingVM::onLoadFinished);
-    connect(m_loader, &RecordingLoader::loadFailed, this, &PostProcessingVM::onLoadFailed);
-    connect(m_loader, &RecordingLoader::loadCanceled, this, &PostProcessingVM::onLoadCanceled);
+    connect(m_loader, &RecordingIndexLoader::progressChanged, this, &PostProcessingVM::setProgress);
+    connect(m_loader, &RecordingIndexLoader::loadFinished, this, &PostProcessingVM::onLoadFinished);
+    connect(m_loader, &RecordingIndexLoader::loadFailed, this, &PostProcessingVM::onLoadFailed);
+    connect(m_loader, &RecordingIndexLoader::loadCanceled, this, &PostProcessingVM::onLoadCanceled);
+    connect(m_spanLoader, &RecordingSpanLoader::spanReady, this, &PostProcessingVM::onSpanReady);
+    connect(aMainWindow, &MainWindow::languageChanged, this, [this] {
+        setCursors(m_cursorCount > 0, m_cursors[0], m_cursorCount > 1, m_cursors[1]);
+        emit languageChanged();
+    });
+    connect(m_spanLoader, &RecordingSpanLoader::spanFailed, this,
+            [this](const QString& message) { setMessage(message, true); });
 }
 
 PostProcessingVM::~PostProcessingVM()
@@ -32,6 +45,16 @@ QString PostProcessingVM::getDocumentAddress() const
     return mainWindow()->documentsFolderPath();
 }
 
+QUrl PostProcessingVM::graphFolderUrl() const
+{
+    return QUrl::fromLocalFile(getDocumentAddress() + QStringLiteral("/Telmora_Measurement_Technologies/Graph"));
+}
+
+QUrl PostProcessingVM::dataFolderUrl() const
+{
+    return QUrl::fromLocalFile(getDocumentAddress() + QStringLiteral("/Telmora_Measurement_Technologies/Data"));
+}
+
 QStringList PostProcessingVM::recordingParts(const QString& aPath) const
 {
     return recordingPartsOf(aPath, [](const QString& path) { return QFileInfo(path).isFile(); });
@@ -44,6 +67,12 @@ void PostProcessingVM::loadRecording(QObject* aPlot, const QStringList& aPaths, 
     if (aPaths.isEmpty())
         return;
     m_plot = qobject_cast<CustomPlotItem*>(aPlot);
+    if (m_plot)
+        connect(m_plot, &CustomPlotItem::timeRangeSettled, this, &PostProcessingVM::onTimeRangeSettled,
+                Qt::UniqueConnection);
+    if (m_plot)
+        connect(m_plot, &CustomPlotItem::cursorsChanged, this, &PostProcessingVM::setCursors, Qt::UniqueConnection);
+    m_selected = {isCh1Selected, isCh2Selected, isCh3Selected, isCh4Selected};
     m_paths = aPaths;
     m_channelNames = {ch1Name, ch2Name, ch3Name, ch4Name};
     m_loadingFileName = aPaths.size() == 1
@@ -52,7 +81,8 @@ void PostProcessingVM::loadRecording(QObject* aPlot, const QStringList& aPaths, 
     qInfo() << "postProcessing: reading" << aPaths.size() << "file(s) from" << aPaths.first();
     setMessage(QString(), false);
     setProgress(0.0);
-    m_loader->start(aPaths, {isCh1Selected, isCh2Selected, isCh3Selected, isCh4Selected});
+    m_spanLoader->cancel();
+    m_loader->start(aPaths);
     emit isLoadingChanged();
 }
 
@@ -68,23 +98,185 @@ void PostProcessingVM::dismissLoadMessage()
 
 void PostProcessingVM::onLoadFinished()
 {
-    const RecordingData data = m_loader->takeData();
+    m_index = m_loader->index();
+    const RecordingBlockIndex& index = *m_index;
     if (m_plot)
-        m_plot->showRecording(data, m_channelNames);
-    qInfo() << "postProcessing: read" << data.rows << "rows from" << m_paths.size() << "file(s)," << data.skippedRows
-            << "rows skipped without a valid time," << data.missingValues << "values missing";
+        m_plot->removeCursors();
+    qint64 missing = 0;
+    for (int n = 0; n < RecordingFormat::channelCount; ++n)
+        if (m_selected[n])
+            missing += index.rows() - index.summary(n).count;
+    showOverview(true);
+    qInfo() << "postProcessing: indexed" << index.rows() << "rows in" << index.blocks().size() << "blocks from"
+            << m_paths.size() << "file(s)," << index.skippedRows() << "rows skipped without a valid time,"
+            << missing << "values missing";
 
     QStringList notes;
-    if (data.rows == 0)
+    if (index.rows() == 0)
         notes << tr("The recording holds no samples.");
-    if (data.skippedRows > 0)
-        notes << tr("%n row(s) without a valid time were skipped.", nullptr, int(std::min<qint64>(data.skippedRows, INT_MAX)));
-    if (data.missingValues > 0)
+    if (index.skippedRows() > 0)
+        notes << tr("%n row(s) without a valid time were skipped.", nullptr,
+                    int(std::min<qint64>(index.skippedRows(), INT_MAX)));
+    if (missing > 0)
         notes << tr("%n value(s) were missing or unreadable and are left out.", nullptr,
-                    int(std::min<qint64>(data.missingValues, INT_MAX)));
+                    int(std::min<qint64>(missing, INT_MAX)));
     setMessage(notes.join(QLatin1Char(' ')), false);
     finishLoading();
     emit recordingShown();
+    if (!index.isEmpty() && index.rows() <= kFullResolutionRows)
+        m_spanLoader->request(m_index, index.firstKey(), index.lastKey(), m_selected);
+}
+
+void PostProcessingVM::showOverview(bool aRescale)
+{
+    if (!m_plot || !m_index)
+        return;
+    std::array<RecordingSeries, RecordingFormat::channelCount> series;
+    for (int n = 0; n < RecordingFormat::channelCount; ++n)
+        if (m_selected[n])
+            series[n] = recordingOverview(*m_index, n);
+    m_plot->showSeries(series, m_channelNames, aRescale);
+    m_heldFirst = m_heldLast = 0;
+    setFullResolution(m_index->isEmpty());
+}
+
+void PostProcessingVM::onTimeRangeSettled(double aLower, double aUpper)
+{
+    if (!m_index || m_loader->isLoading())
+        return;
+    const RecordingBlockIndex& index = *m_index;
+    const auto [first, last] = index.blocksBetween(aLower, aUpper);
+    if (index.rowsBetween(aLower, aUpper) > kFullResolutionRows) {
+        m_spanLoader->cancel();
+        if (m_heldLast > m_heldFirst)
+            showOverview(false);
+        return;
+    }
+    if (first >= m_heldFirst && last <= m_heldLast && m_heldLast > m_heldFirst) {
+        setFullResolution(true);
+        return;
+    }
+    // Half a view more on each side, while it fits, so that a short drag needs no new read.
+    const double margin = (aUpper - aLower) / 2.0;
+    const bool wider = index.rowsBetween(aLower - margin, aUpper + margin) <= kFullResolutionRows;
+    m_spanLoader->request(m_index, wider ? aLower - margin : aLower, wider ? aUpper + margin : aUpper, m_selected);
+}
+
+void PostProcessingVM::onSpanReady()
+{
+    if (!m_plot || !m_index)
+        return;
+    const RecordingSpan& span = m_spanLoader->span();
+    std::array<RecordingSeries, RecordingFormat::channelCount> series;
+    for (int n = 0; n < RecordingFormat::channelCount; ++n) {
+        if (!m_selected[n])
+            continue;
+        // The overview outside the span, every sample inside it.
+        series[n] = recordingOverview(*m_index, n, 0, span.firstBlock);
+        series[n].keys += span.channels[n].keys;
+        series[n].values += span.channels[n].values;
+        const RecordingSeries after = recordingOverview(*m_index, n, span.lastBlock);
+        series[n].keys += after.keys;
+        series[n].values += after.values;
+    }
+    m_plot->showSeries(series, m_channelNames, false);
+    m_heldFirst = span.firstBlock;
+    m_heldLast = span.lastBlock;
+    const auto [first, last] = m_index->blocksBetween(m_plot->timeLower(), m_plot->timeUpper());
+    setFullResolution(first >= m_heldFirst && last <= m_heldLast);
+}
+
+namespace {
+
+QString cursorTimeText(double aSeconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(std::llround(aSeconds * 1000.0)))
+        .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+QString numberText(double aValue)
+{
+    return QLocale().toString(aValue, 'g', 6);
+}
+
+} // namespace
+
+void PostProcessingVM::setCursors(bool aHasFirst, double aFirst, bool aHasSecond, double aSecond)
+{
+    m_cursorCount = int(aHasFirst) + int(aHasSecond);
+    m_cursors = {aHasFirst ? aFirst : aSecond, aHasFirst && aHasSecond ? aSecond : (aHasFirst ? aFirst : aSecond)};
+    m_cursorTimes.clear();
+    m_cursorMeasurements.clear();
+    if (m_cursorCount > 0 && m_index) {
+        RecordingRangeStatistics stats;
+        QString error;
+        if (!RecordingRangeStatistics::compute(*m_index, m_cursors[0], m_cursors[1], stats, error)) {
+            setMessage(error, true);
+        } else if (m_cursorCount == 1) {
+            m_cursorTimes = tr("Cursor: %1").arg(cursorTimeText(m_cursors[0]));
+        } else {
+            m_cursorTimes = tr("A: %1   B: %2   \u0394t: %3 s")
+                                .arg(cursorTimeText(m_cursors[0]), cursorTimeText(m_cursors[1]),
+                                     QLocale().toString(m_cursors[1] - m_cursors[0], 'f', 3));
+        }
+        for (int n = 0; n < RecordingFormat::channelCount && m_cursorTimes.size() > 0; ++n) {
+            if (!m_selected[n] || m_index->summary(n).count == 0)
+                continue;
+            const auto value = [](const std::optional<double>& v) { return v ? numberText(*v) : QStringLiteral("-"); };
+            // The first cursor in the order they were placed, not in time.
+            const bool firstIsEarlier = m_cursors[0] <= m_cursors[1];
+            const std::optional<double> atA = firstIsEarlier ? stats.valueAtFrom[n] : stats.valueAtTo[n];
+            const std::optional<double> atB = firstIsEarlier ? stats.valueAtTo[n] : stats.valueAtFrom[n];
+            const ChannelSummary& summary = stats.channels[n];
+            QVariantMap row;
+            row[QStringLiteral("name")] = m_channelNames.value(n);
+            row[QStringLiteral("atA")] = value(atA);
+            if (m_cursorCount == 2) {
+                row[QStringLiteral("atB")] = value(atB);
+                row[QStringLiteral("delta")] = atA && atB ? numberText(*atB - *atA) : QStringLiteral("-");
+                const bool any = summary.count > 0;
+                row[QStringLiteral("mean")] = any ? numberText(summary.mean) : QStringLiteral("-");
+                row[QStringLiteral("min")] = any ? numberText(summary.min) : QStringLiteral("-");
+                row[QStringLiteral("max")] = any ? numberText(summary.max) : QStringLiteral("-");
+                row[QStringLiteral("rms")] = any ? numberText(summary.rms()) : QStringLiteral("-");
+                row[QStringLiteral("std")] = any ? numberText(std::sqrt(summary.variance())) : QStringLiteral("-");
+                row[QStringLiteral("count")] = summary.count;
+            }
+            m_cursorMeasurements.append(row);
+        }
+    }
+    emit cursorMeasurementsChanged();
+}
+
+bool PostProcessingVM::exportRange(const QString& aTarget)
+{
+    if (!canExportRange())
+        return false;
+    QString path = DialogPath::toLocalPath(aTarget);
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        path += QLatin1String(".csv");
+    QString error;
+    const qint64 rows = RecordingRangeExport::write(*m_index, m_cursors[0], m_cursors[1], path, error);
+    if (rows < 0) {
+        qWarning() << "postProcessing: range not exported:" << error;
+        setMessage(error, true);
+        return false;
+    }
+    qInfo() << "postProcessing: exported" << rows << "rows to" << path;
+    setMessage(tr("%n row(s) written to %1.", nullptr, int(std::min<qint64>(rows, INT_MAX)))
+                   .arg(QFileInfo(path).fileName()),
+               false);
+    return true;
+}
+
+void PostProcessingVM::setFullResolution(bool aFull)
+{
+    if (aFull == m_fullResolution)
+        return;
+    m_fullResolution = aFull;
+    emit isFullResolutionChanged();
 }
 
 void PostProcessingVM::onLoadFailed(const QString& aMessage)

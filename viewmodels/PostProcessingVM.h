@@ -2,16 +2,26 @@
 
 #include "viewmodels/ViewModelBase.h"
 
+#include "plot/RecordingFileReader.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QVariantList>
+
+#include <array>
+#include <memory>
 
 class CustomPlotItem;
-class RecordingLoader;
+class RecordingBlockIndex;
+class RecordingIndexLoader;
+class RecordingSpanLoader;
 
-// View model of the post-processing page: reads a recording (or all parts of a split one) on
-// a worker thread, shows how far it got, and puts the finished data into the page's plot in
-// one step. Says in a short note what could not be read.
+// View model of the post-processing page: indexes a recording (or all parts of a split one)
+// on worker threads while showing how far it got, puts the overview of the whole run into the
+// page's plot, and swaps in every sample of the shown span once it is small enough to hold.
+// Says in a short note what could not be read.
 class PostProcessingVM : public ViewModelBase
 {
     Q_OBJECT
@@ -20,6 +30,13 @@ class PostProcessingVM : public ViewModelBase
     Q_PROPERTY(QString loadingFileName READ loadingFileName NOTIFY isLoadingChanged)
     Q_PROPERTY(QString loadMessage READ loadMessage NOTIFY loadMessageChanged)
     Q_PROPERTY(bool isLoadMessageWarning READ isLoadMessageWarning NOTIFY loadMessageChanged)
+    Q_PROPERTY(bool isFullResolution READ isFullResolution NOTIFY isFullResolutionChanged)
+    // Measurements between the plot's cursors: the cursor times and Δt as text, and one entry
+    // per shown channel (name, value at each cursor, Δ, mean, min, max, RMS, standard deviation).
+    Q_PROPERTY(bool hasCursors READ hasCursors NOTIFY cursorMeasurementsChanged)
+    Q_PROPERTY(bool canExportRange READ canExportRange NOTIFY cursorMeasurementsChanged)
+    Q_PROPERTY(QString cursorTimes READ cursorTimes NOTIFY cursorMeasurementsChanged)
+    Q_PROPERTY(QVariantList cursorMeasurements READ cursorMeasurements NOTIFY cursorMeasurementsChanged)
 
 public:
     explicit PostProcessingVM(MainWindow* aMainWindow);
@@ -30,8 +47,24 @@ public:
     QString loadingFileName() const { return m_loadingFileName; }
     QString loadMessage() const { return m_message; }
     bool isLoadMessageWarning() const { return m_isWarning; }
+    // The plot shows every sample of its time range.
+    bool isFullResolution() const { return m_fullResolution; }
+
+    bool hasCursors() const { return m_cursorCount > 0; }
+    bool canExportRange() const { return m_cursorCount == 2 && m_index; }
+    QString cursorTimes() const { return m_cursorTimes; }
+    QVariantList cursorMeasurements() const { return m_cursorMeasurements; }
+    // Writes the rows between the cursors to a new recording file (a file URL or a path).
+    Q_INVOKABLE bool exportRange(const QString& aTarget);
+    void setCursors(bool aHasFirst, double aFirst, bool aHasSecond, double aSecond);
+
+    // Spans of up to this many rows are shown at full resolution.
+    static constexpr qint64 kFullResolutionRows = 1000000;
 
     Q_INVOKABLE QString getDocumentAddress() const;
+    // Where "Save Graph" starts ("Graph") and where "Export range" starts ("Data").
+    Q_INVOKABLE QUrl graphFolderUrl() const;
+    Q_INVOKABLE QUrl dataFolderUrl() const;
     // Every part of the split recording aPath belongs to, in order (just aPath otherwise).
     Q_INVOKABLE QStringList recordingParts(const QString& aPath) const;
     // Reads the files as one recording and, when done, shows the selected channels in aPlot.
@@ -41,7 +74,8 @@ public:
     Q_INVOKABLE void cancelLoading();
     Q_INVOKABLE void dismissLoadMessage();
 
-    RecordingLoader* loader() const { return m_loader; }
+    RecordingIndexLoader* loader() const { return m_loader; }
+    std::shared_ptr<const RecordingBlockIndex> index() const { return m_index; }
 
 signals:
     void isLoadingChanged();
@@ -49,6 +83,10 @@ signals:
     void loadMessageChanged();
     // The data is in the plot; the page applies the channel selection to it.
     void recordingShown();
+    void isFullResolutionChanged();
+    void cursorMeasurementsChanged();
+    // The language was switched: texts built from translations are built again.
+    void languageChanged();
 
 private:
     void onLoadFinished();
@@ -57,8 +95,23 @@ private:
     void setProgress(double aFraction);
     void setMessage(const QString& aText, bool aIsWarning);
     void finishLoading();
+    void onTimeRangeSettled(double aLower, double aUpper);
+    void onSpanReady();
+    void showOverview(bool aRescale);
+    void setFullResolution(bool aFull);
 
-    RecordingLoader* m_loader;
+    RecordingIndexLoader* m_loader;
+    RecordingSpanLoader* m_spanLoader;
+    std::shared_ptr<const RecordingBlockIndex> m_index;
+    std::array<bool, RecordingFormat::channelCount> m_selected{};
+    // Blocks held at full resolution in the plot, [first, last); empty when only the overview.
+    int m_heldFirst = 0;
+    int m_heldLast = 0;
+    bool m_fullResolution = false;
+    int m_cursorCount = 0;
+    std::array<double, 2> m_cursors{};
+    QString m_cursorTimes;
+    QVariantList m_cursorMeasurements;
     QPointer<CustomPlotItem> m_plot;
     QStringList m_paths;
     QStringList m_channelNames;

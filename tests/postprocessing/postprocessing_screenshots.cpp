@@ -4,6 +4,7 @@
 #include "ui/UiHarness.h"
 
 #include "settings/SettingsManager.h"
+#include "plot/CustomPlotItem.h"
 #include "viewmodels/PostProcessingVM.h"
 
 #include <QApplication>
@@ -113,7 +114,16 @@ int main(int argc, char* argv[])
         QSignalSpy shown(vm, &PostProcessingVM::recordingShown);
         sendFile(window, small);
         ok &= shown.wait(20000);
+        ok &= QTest::qWaitFor([&] { return vm->isFullResolution(); }, 20000);
         ok &= save(window, out.filePath(QStringLiteral("postprocessing_loaded_%1.png").arg(suffix)));
+
+        auto* plot = qobject_cast<CustomPlotItem*>(ui.item(QStringLiteral("postProcessingPlot")));
+        for (double share : {0.3, 0.6}) {
+            const QPointF at(plot->width() * share, plot->height() / 2);
+            QTest::mouseClick(window, Qt::LeftButton, {}, plot->mapToScene(at).toPoint());
+        }
+        QTest::qWait(200);
+        ok &= save(window, out.filePath(QStringLiteral("postprocessing_cursors_%1.png").arg(suffix)));
     }
     sendFile(window, split);
     ok &= save(window, out.filePath(QStringLiteral("postprocessing_split_question_light.png")));

@@ -4,7 +4,7 @@
 #include "ui/UiHarness.h"
 
 #include "plot/CustomPlotItem.h"
-#include "plot/RecordingLoader.h"
+#include "plot/RecordingIndexLoader.h"
 #include "viewmodels/PostProcessingVM.h"
 
 #include <QFile>
@@ -70,12 +70,22 @@ private slots:
     void windowKeepsRunningWhileALargeFileIsRead();
     void splitRecordingOpensAllParts_data();
     void splitRecordingOpensAllParts();
+    void supersededLoadAppliesTheSecondSelection();
+    void emptyPageSaysHowToOpen();
+    void cursorsMeasureAndExportTheRange();
+    void signalListFollowsALanguageSwitch();
 
 private:
     // Sends the window's two signals as the channel dialog's OK does, and waits for the data.
     bool open(const QString& aPath, const QList<bool>& aSelected, bool aWaitForData = true);
     void sendFile(const QString& aPath, const QList<bool>& aSelected);
-    int points(int aGraph) const { return m_plot->customPlot()->graph(aGraph)->data()->size(); }
+    // Samples in a graph; a NaN point is a break in the line, not a sample.
+    int points(int aGraph) const
+    {
+        const auto data = m_plot->customPlot()->graph(aGraph)->data();
+        return int(std::count_if(data->constBegin(), data->constEnd(),
+                                 [](const QCPGraphData& point) { return !qIsNaN(point.value); }));
+    }
     QStringList selectorItems() const;
 
     std::unique_ptr<UiHarness> m_ui;
@@ -105,8 +115,6 @@ void TestPostProcessingPage::initTestCase()
     QVERIFY(m_page && m_plot);
     m_vm = qvariant_cast<PostProcessingVM*>(m_page->property("viewModel"));
     QVERIFY(m_vm);
-    // Progress after every 64 kB: the first share arrives long before the large file is read.
-    m_vm->loader()->setChunkSize(64 * 1024);
 }
 
 void TestPostProcessingPage::init()
@@ -138,7 +146,9 @@ bool TestPostProcessingPage::open(const QString& aPath, const QList<bool>& aSele
     sendFile(aPath, aSelected);
     if (!aWaitForData)
         return QTest::qWaitFor([&] { return !m_vm->isLoading(); }, 30000);
-    return shown.wait(30000) || shown.count() > 0;
+    // The overview comes first; a recording this small is then shown sample by sample.
+    return (shown.wait(30000) || shown.count() > 0)
+        && QTest::qWaitFor([&] { return m_vm->isFullResolution(); }, 30000);
 }
 
 QStringList TestPostProcessingPage::selectorItems() const
@@ -347,9 +357,115 @@ void TestPostProcessingPage::splitRecordingOpensAllParts()
     QVERIFY(m_ui->click(button));
     QTRY_VERIFY(!dialog->property("visible").toBool());
     QTRY_VERIFY_WITH_TIMEOUT(shown.count() > 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_vm->isFullResolution(), 20000);
     QCOMPARE(points(0), expectedPoints);
     QVERIFY(m_plot->customPlot()->graph(0)->visible());
     QCOMPARE(selectorItems(), QStringList{kNames[0]});
+}
+
+void TestPostProcessingPage::supersededLoadAppliesTheSecondSelection()
+{
+    sendFile(m_large, {true, true, true, true});
+    QVERIFY(open(m_small, {false, true, false, false}));
+    QCOMPARE(points(0), 0);
+    QCOMPARE(points(1), 3);
+    QVERIFY(!m_plot->customPlot()->graph(0)->visible());
+    QVERIFY(m_plot->customPlot()->graph(1)->visible());
+    QCOMPARE(selectorItems(), QStringList{kNames[1]});
+    // Nothing of the first file arrives later.
+    QVERIFY(!QTest::qWaitFor([&] { return points(0) > 0; }, 500));
+}
+
+void TestPostProcessingPage::emptyPageSaysHowToOpen()
+{
+    QQuickItem* hint = m_ui->item(QStringLiteral("emptyHint"));
+    QVERIFY(hint->isVisible());
+    QVERIFY(open(m_small, {true, false, false, false}));
+    QVERIFY(!hint->isVisible());
+}
+
+void TestPostProcessingPage::cursorsMeasureAndExportTheRange()
+{
+    const int count = 2000;
+    const QString path = m_dir.filePath(QStringLiteral("cursors.csv"));
+    QVERIFY(writeFile(path, kHeader + rows(count)));
+    QVERIFY(open(path, {true, false, false, true}));
+    QSignalSpy cursors(m_plot, &CustomPlotItem::cursorsChanged);
+    QCustomPlot* chart = m_plot->customPlot();
+    const double first = QDateTime::fromString(QStringLiteral("2026-07-21T16:50:14.000"), Qt::ISODateWithMs)
+                             .toMSecsSinceEpoch() / 1000.0;
+    const auto clickAt = [&](int row) {
+        const QPointF at(chart->xAxis->coordToPixel(first + row / 1000.0), m_plot->height() / 2);
+        QTest::mouseClick(m_ui->window(), Qt::LeftButton, {}, m_plot->mapToScene(at).toPoint());
+    };
+    clickAt(300);
+    QTRY_COMPARE(cursors.count(), 1);
+    QVERIFY(m_vm->hasCursors());
+    QVERIFY(!m_vm->canExportRange());
+    clickAt(1600);
+    QTRY_COMPARE(cursors.count(), 2);
+    const QList<QVariant> args = cursors.last();
+    QVERIFY(args.at(0).toBool() && args.at(2).toBool());
+    const double a = args.at(1).toDouble();
+    const double b = args.at(3).toDouble();
+
+    // Rows between the cursors and their channel 1 values (1 + i/1000), counted here.
+    int inside = 0;
+    double sum = 0.0;
+    double low = qInf();
+    double high = -qInf();
+    for (int i = 0; i < count; ++i) {
+        const double key = first + i / 1000.0;
+        if (key < std::min(a, b) || key > std::max(a, b))
+            continue;
+        const double value = 1.0 + i / 1000.0;
+        ++inside;
+        sum += value;
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+    QVERIFY(inside > 1000);
+    const QVariantList measured = m_vm->cursorMeasurements();
+    QCOMPARE(measured.size(), 2);
+    const QVariantMap channel1 = measured.first().toMap();
+    QCOMPARE(channel1.value("name").toString(), kNames[0]);
+    QCOMPARE(channel1.value("count").toLongLong(), qint64(inside));
+    QCOMPARE(channel1.value("mean").toString(), QLocale().toString(sum / inside, 'g', 6));
+    QCOMPARE(channel1.value("min").toString(), QLocale().toString(low, 'g', 6));
+    QCOMPARE(channel1.value("max").toString(), QLocale().toString(high, 'g', 6));
+    QVERIFY(m_ui->item(QStringLiteral("cursorPanel"))->isVisible());
+
+    // Dragging the second cursor moves it and keeps the chart where it is.
+    const QCPRange range = chart->xAxis->range();
+    const QPoint from = m_plot->mapToScene(QPointF(chart->xAxis->coordToPixel(b), m_plot->height() / 2)).toPoint();
+    const QPoint to = m_plot->mapToScene(QPointF(chart->xAxis->coordToPixel(first + 1.9), m_plot->height() / 2)).toPoint();
+    QTest::mousePress(m_ui->window(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(m_ui->window(), to);
+    QTest::mouseRelease(m_ui->window(), Qt::LeftButton, {}, to);
+    QTRY_VERIFY(std::abs(cursors.last().at(3).toDouble() - (first + 1.9)) < 0.01);
+    QCOMPARE(chart->xAxis->range().lower, range.lower);
+
+    const QString exported = m_dir.filePath(QStringLiteral("range export.csv"));
+    QVERIFY(m_vm->exportRange(QUrl::fromLocalFile(exported).toString()));
+    QVERIFY(QFileInfo::exists(exported));
+    const qint64 exportedRows = m_vm->cursorMeasurements().first().toMap().value("count").toLongLong();
+    QVERIFY(open(exported, {true, false, false, false}));
+    QCOMPARE(points(0), int(exportedRows));
+    QVERIFY(!m_vm->hasCursors());
+
+    QVERIFY(m_ui->click(QStringLiteral("clearButton")));
+    QTRY_VERIFY(!m_ui->item(QStringLiteral("cursorPanel"))->isVisible());
+}
+
+void TestPostProcessingPage::signalListFollowsALanguageSwitch()
+{
+    QVERIFY(open(m_small, {true, true, false, false}));
+    QCOMPARE(selectorItems().last(), QStringLiteral("All Signals"));
+    m_ui->setLanguage(1);
+    QTRY_COMPARE(selectorItems().last(), QStringLiteral("T\u00fcm Sinyaller"));
+    QCOMPARE(selectorItems().first(), kNames[0]);
+    m_ui->setLanguage(0);
+    QTRY_COMPARE(selectorItems().last(), QStringLiteral("All Signals"));
 }
 
 QTEST_MAIN(TestPostProcessingPage)

@@ -1,0 +1,348 @@
+// Recordings written by the real recorder and read back through the block index: every
+// sample, its time and its value as written, across parts, midnight, a clock change in a time
+// zone with summer time and a comma-decimal locale; the measurements between two cursors
+// against values computed here from the written samples; a range exported and opened again.
+#include "plot/RecordingBlockIndex.h"
+#include "plot/RecordingRange.h"
+#include "plot/RecordingSpanReader.h"
+#include "session/CsvRecorder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+namespace {
+
+const char kTimeZone[] = "Europe/Berlin";
+const char kCommaLocale[] = "de_DE.UTF-8";
+// One sample in this many drops far below the rest: more rows than a block apart.
+constexpr int kSpikeRows = 1499;
+
+struct Sample
+{
+    qint64 ms = 0;
+    std::array<std::optional<double>, 4> values;   // as written (rounded to the decimals)
+};
+
+struct Written
+{
+    QStringList parts;
+    QList<Sample> samples;
+};
+
+using Flags = std::array<bool, 4>;
+
+double signal(int channel, int i)
+{
+    return 10.0 * std::sin(0.05 * i + channel) + channel - (i % kSpikeRows == 0 ? 40.0 : 0.0);
+}
+
+// Writes aRows samples aPeriodMs apart from aStartMs (UTC) with the recorder, checking the part
+// size every 50 rows as its timer would.
+Written record(const QString& aFolder, const Flags& aSaved, const QStringList& aNames, int aDecimals,
+               qint64 aStartMs, int aPeriodMs, int aRows, qint64 aPartLimit)
+{
+    CsvRecorder recorder;
+    if (aPartLimit > 0)
+        recorder.setPartSizeLimit(aPartLimit);
+    CsvRecordingSetup setup;
+    setup.dataFolder = aFolder;
+    setup.saveChannel = aSaved;
+    setup.significantDigits = aDecimals;
+    for (int n = 0; n < 4; ++n) {
+        setup.names[n] = aNames.value(n);
+        setup.units[n] = QStringLiteral("V");
+    }
+    Written written;
+    if (recorder.start(setup, QStringLiteral("round trip"), QDateTime::fromMSecsSinceEpoch(aStartMs))
+        != CsvRecorder::StartResult::Started)
+        return written;
+    for (int i = 0; i < aRows; ++i) {
+        const qint64 ms = aStartMs + qint64(i) * aPeriodMs;
+        std::array<float, 4> values{};
+        Sample sample;
+        sample.ms = ms;
+        for (int n = 0; n < 4; ++n) {
+            values[n] = float(signal(n, i));
+            if (aSaved[n])
+                sample.values[n] = QString::number(double(values[n]), 'f', aDecimals).toDouble();
+        }
+        recorder.writeRow(double(ms) / 1000.0, double(i) * aPeriodMs / 1000.0, values);
+        written.samples << sample;
+        if (i % 50 == 49)
+            recorder.checkPart();
+    }
+    recorder.stop();
+    QDir dir(aFolder);
+    const QStringList names = dir.entryList({QStringLiteral("*_part_*.csv")}, QDir::Files);
+    for (int part = 0; part < names.size(); ++part) {
+        const QString name = names.filter(QStringLiteral("_part_%1.csv").arg(part)).value(0);
+        written.parts << dir.filePath(name);
+    }
+    return written;
+}
+
+bool isCommaProcess()
+{
+    return QLocale::system().decimalPoint() == QStringLiteral(",");
+}
+
+} // namespace
+
+class TestRecordingIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void roundTrip_data();
+    void roundTrip();
+    void overviewKeepsEveryExtreme();
+    void cursorStatistics_data();
+    void cursorStatistics();
+    void exportedRangeOpensAgain();
+
+private:
+    Written m_recording;   // for the measurements
+    QTemporaryDir m_dir;
+    RecordingBlockIndex m_index;
+};
+
+void TestRecordingIndex::roundTrip_data()
+{
+    QTest::addColumn<Flags>("saved");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("start");   // UTC
+    QTest::addColumn<int>("periodMs");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<qint64>("partLimit");
+    QTest::addColumn<bool>("comma");
+
+    const QStringList plain{"Load", "Temp", "Ch3", "Ch4"};
+    const Flags all{true, true, true, true};
+    QTest::newRow("all channels") << all << plain << 4 << "2026-07-21T14:50:14.125Z" << 1 << 3000 << qint64(0) << false;
+    QTest::newRow("disabled channels") << Flags{false, true, false, true} << plain << 2 << "2026-07-21T14:50:14.000Z"
+                                       << 7 << 2000 << qint64(0) << false;
+    QTest::newRow("names with the separator") << all << QStringList{"Load;kN", "a;b;c", "", "Ch4"} << 3
+                                              << "2026-07-21T14:50:14.000Z" << 2 << 1500 << qint64(0) << false;
+    QTest::newRow("midnight") << all << plain << 4 << "2026-07-21T21:59:58.500Z" << 3 << 2000 << qint64(0) << false;
+    QTest::newRow("several parts") << all << plain << 4 << "2026-07-21T14:50:14.000Z" << 1 << 5000 << qint64(40000)
+                                   << false;
+    // Summer time ends at 01:00 UTC: the wall clock reads 02:00 to 03:00 twice.
+    QTest::newRow("clock change") << all << plain << 4 << "2026-10-25T00:30:00.000Z" << 2000 << 3600 << qint64(0)
+                                  << false;
+    QTest::newRow("clock change across parts") << all << plain << 2 << "2026-10-25T00:50:00.000Z" << 1000 << 3000
+                                               << qint64(25000) << false;
+    QTest::newRow("comma locale") << all << plain << 4 << "2026-07-21T14:50:14.000Z" << 5 << 2000 << qint64(30000)
+                                  << true;
+}
+
+void TestRecordingIndex::roundTrip()
+{
+    QFETCH(Flags, saved);
+    QFETCH(QStringList, names);
+    QFETCH(int, decimals);
+    QFETCH(QString, start);
+    QFETCH(int, periodMs);
+    QFETCH(int, rows);
+    QFETCH(qint64, partLimit);
+    QFETCH(bool, comma);
+    if (comma != isCommaProcess())
+        QSKIP(comma ? "runs in the comma-locale process" : "runs in the point-locale process");
+
+    QTemporaryDir dir;
+    const qint64 startMs = QDateTime::fromString(start, Qt::ISODateWithMs).toMSecsSinceEpoch();
+    const Written written = record(dir.path(), saved, names, decimals, startMs, periodMs, rows, partLimit);
+    QVERIFY(!written.parts.isEmpty());
+    QCOMPARE(written.parts.size() > 1, partLimit > 0);
+
+    RecordingBlockIndex index;
+    QString error;
+    QCOMPARE(RecordingBlockIndex::build(index, written.parts, error), RecordingBlockIndex::Outcome::Loaded);
+    QCOMPARE(index.rows(), qint64(rows));
+    QCOMPARE(index.skippedRows(), qint64(0));
+
+    RecordingSpan span;
+    QVERIFY2(RecordingSpanReader(index).readSpan(index.firstKey(), index.lastKey(), {true, true, true, true}, span,
+                                                 error),
+             qPrintable(error));
+    QCOMPARE(span.rows, qint64(rows));
+    for (int n = 0; n < 4; ++n) {
+        const RecordingSeries& series = span.channels[n];
+        QCOMPARE(series.keys.size(), saved[n] ? rows : 0);
+        for (int i = 0; i < series.keys.size(); ++i) {
+            const Sample& sample = written.samples.at(i);
+            QCOMPARE(qRound64(series.keys.at(i) * 1000.0), sample.ms);
+            QCOMPARE(series.values.at(i), *sample.values[n]);
+        }
+        const ChannelSummary summary = index.summary(n);
+        QCOMPARE(summary.count, saved[n] ? qint64(rows) : 0);
+    }
+}
+
+void TestRecordingIndex::overviewKeepsEveryExtreme()
+{
+    QTemporaryDir dir;
+    const qint64 startMs = QDateTime::fromString("2026-07-21T14:50:14.000Z", Qt::ISODateWithMs).toMSecsSinceEpoch();
+    const int rows = 20000;
+    const Written written = record(dir.path(), {true, true, true, true}, {"a", "b", "c", "d"}, 4, startMs, 1, rows, 0);
+    RecordingBlockIndex index;
+    QString error;
+    QCOMPARE(RecordingBlockIndex::build(index, written.parts, error, {}, nullptr, 2),
+             RecordingBlockIndex::Outcome::Loaded);
+    for (int n = 0; n < 4; ++n) {
+        const RecordingSeries overview = recordingOverview(index, n);
+        QVERIFY(overview.keys.size() < rows / 100);
+        // Every one-sample drop is in the overview at its own time.
+        for (int i = 0; i < rows; i += kSpikeRows) {
+            const double key = double(written.samples.at(i).ms) / 1000.0;
+            const qsizetype at = overview.keys.indexOf(key);
+            QVERIFY2(at >= 0, qPrintable(QString::number(i)));
+            QCOMPARE(overview.values.at(at), *written.samples.at(i).values[n]);
+        }
+        double min = qInf();
+        double max = -qInf();
+        for (const Sample& sample : written.samples) {
+            min = std::min(min, *sample.values[n]);
+            max = std::max(max, *sample.values[n]);
+        }
+        QCOMPARE(index.summary(n).min, min);
+        QCOMPARE(index.summary(n).max, max);
+    }
+}
+
+void TestRecordingIndex::cursorStatistics_data()
+{
+    QTest::addColumn<int>("fromRow");
+    QTest::addColumn<int>("toRow");
+    QTest::addColumn<double>("shiftMs");   // cursors between two samples
+    QTest::newRow("inside one block") << 100 << 300 << 0.0;
+    QTest::newRow("across many blocks") << 37 << 4321 << 0.4;
+    QTest::newRow("reversed") << 4000 << 1000 << 0.0;
+    QTest::newRow("whole recording") << 0 << 4999 << 0.0;
+}
+
+void TestRecordingIndex::cursorStatistics()
+{
+    QFETCH(int, fromRow);
+    QFETCH(int, toRow);
+    QFETCH(double, shiftMs);
+    if (m_recording.samples.isEmpty()) {
+        QVERIFY(m_dir.isValid());
+        const qint64 startMs = QDateTime::fromString("2026-07-21T14:50:14.000Z", Qt::ISODateWithMs).toMSecsSinceEpoch();
+        m_recording = record(m_dir.path(), {true, false, true, true}, {"a", "b", "c", "d"}, 4, startMs, 2, 5000, 60000);
+        QVERIFY(m_recording.parts.size() > 1);
+        QString error;
+        QCOMPARE(RecordingBlockIndex::build(m_index, m_recording.parts, error), RecordingBlockIndex::Outcome::Loaded);
+    }
+    const double from = (double(m_recording.samples.at(fromRow).ms) + shiftMs) / 1000.0;
+    const double to = (double(m_recording.samples.at(toRow).ms) + shiftMs) / 1000.0;
+    RecordingRangeStatistics stats;
+    QString error;
+    QVERIFY2(RecordingRangeStatistics::compute(m_index, from, to, stats, error), qPrintable(error));
+
+    const int low = std::min(fromRow, toRow) + (shiftMs > 0 ? 1 : 0);
+    const int high = std::max(fromRow, toRow);
+    for (int n = 0; n < 4; ++n) {
+        if (!m_recording.samples.first().values[n]) {
+            QCOMPARE(stats.channels[n].count, qint64(0));
+            QVERIFY(!stats.valueAtFrom[n]);
+            continue;
+        }
+        long double sum = 0;
+        long double squares = 0;
+        double min = qInf();
+        double max = -qInf();
+        for (int i = low; i <= high; ++i) {
+            const double v = *m_recording.samples.at(i).values[n];
+            sum += v;
+            squares += (long double)v * v;
+            min = std::min(min, v);
+            max = std::max(max, v);
+        }
+        const int count = high - low + 1;
+        const double mean = double(sum / count);
+        const double rms = double(std::sqrt(squares / count));
+        long double deviations = 0;
+        for (int i = low; i <= high; ++i) {
+            const long double d = *m_recording.samples.at(i).values[n] - (long double)mean;
+            deviations += d * d;
+        }
+        const double std = double(std::sqrt(deviations / count));
+        const ChannelSummary& got = stats.channels[n];
+        QCOMPARE(got.count, qint64(count));
+        QCOMPARE(got.min, min);
+        QCOMPARE(got.max, max);
+        QVERIFY(std::abs(got.mean - mean) < 1e-9);
+        QVERIFY(std::abs(got.rms() - rms) < 1e-9);
+        QVERIFY(std::abs(std::sqrt(got.variance()) - std) < 1e-9);
+        QCOMPARE(*stats.valueAtFrom[n], *m_recording.samples.at(std::min(fromRow, toRow)).values[n]);
+        QCOMPARE(*stats.valueAtTo[n], *m_recording.samples.at(high).values[n]);
+    }
+}
+
+void TestRecordingIndex::exportedRangeOpensAgain()
+{
+    QTemporaryDir dir;
+    const qint64 startMs = QDateTime::fromString("2026-07-21T14:50:14.000Z", Qt::ISODateWithMs).toMSecsSinceEpoch();
+    const Written written = record(dir.path(), {true, true, false, true}, {"a", "b;c", "d", "e"}, 3, startMs, 4, 3000,
+                                   50000);
+    RecordingBlockIndex index;
+    QString error;
+    QCOMPARE(RecordingBlockIndex::build(index, written.parts, error), RecordingBlockIndex::Outcome::Loaded);
+    const int fromRow = 250;
+    const int toRow = 2750;
+    const QString out = dir.filePath(QStringLiteral("range.csv"));
+    const qint64 rows = RecordingRangeExport::write(index, written.samples.at(fromRow).ms / 1000.0,
+                                                    written.samples.at(toRow).ms / 1000.0, out, error);
+    QCOMPARE(rows, qint64(toRow - fromRow + 1));
+
+    QFile original(written.parts.first());
+    QFile exported(out);
+    QVERIFY(original.open(QIODevice::ReadOnly) && exported.open(QIODevice::ReadOnly));
+    const QList<QByteArray> originalLines = original.readAll().split('\n');
+    const QList<QByteArray> exportedLines = exported.readAll().split('\n');
+    QCOMPARE(exportedLines.mid(0, RecordingFormat::headerLines), originalLines.mid(0, RecordingFormat::headerLines));
+
+    RecordingBlockIndex again;
+    QCOMPARE(RecordingBlockIndex::build(again, {out}, error), RecordingBlockIndex::Outcome::Loaded);
+    QCOMPARE(again.rows(), rows);
+    RecordingSpan span;
+    QVERIFY(RecordingSpanReader(again).readSpan(again.firstKey(), again.lastKey(), {true, true, true, true}, span,
+                                                error));
+    for (int i = 0; i < span.channels[1].keys.size(); ++i) {
+        QCOMPARE(qRound64(span.channels[1].keys.at(i) * 1000.0), written.samples.at(fromRow + i).ms);
+        QCOMPARE(span.channels[1].values.at(i), *written.samples.at(fromRow + i).values[1]);
+    }
+    QCOMPARE(span.channels[2].keys.size(), 0);
+    QCOMPARE(RecordingRangeExport::write(index, 0, 1e12, written.parts.first(), error), qint64(-1));
+}
+
+int main(int argc, char** argv)
+{
+    // A time zone with summer time, and (when asked) a locale that writes a decimal comma.
+    qputenv("TZ", kTimeZone);
+    tzset();
+    if (qEnvironmentVariable("KORVEX_TEST_LOCALE") == QLatin1String("comma")) {
+        if (!std::setlocale(LC_ALL, kCommaLocale)) {
+            std::printf("locale %s is not installed\n", kCommaLocale);
+            return 0;
+        }
+        qputenv("LC_ALL", kCommaLocale);
+    } else {
+        qputenv("LC_ALL", "C.UTF-8");
+    }
+    QCoreApplication app(argc, argv);
+    TestRecordingIndex test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_recording_index.moc"
