@@ -31,7 +31,7 @@ QString ThrottledLog::admit(const QString& aKind, const QString& aLine)
         return {};
     }
     if (it == m_kinds.end())
-        it = m_kinds.insert(aKind, Kind{});
+        it = m_kinds.insert(aKind, Kind {});
     QString line = aLine;
     if (it->suppressed > 0)
         line += QStringLiteral(" (and %1 more since the last such line)").arg(it->suppressed);

@@ -51,7 +51,7 @@ struct Client
         , disconnected(&socket, &QWebSocket::disconnected)
     {
         QObject::connect(&socket, &QWebSocket::textMessageReceived, &socket,
-                         [this](const QString& aText) { messages.append(aText); });
+            [this](const QString& aText) { messages.append(aText); });
     }
 
     // True once the handshake is done, false when the server turned the client away.
@@ -238,7 +238,7 @@ private slots:
         // One line each for connecting and leaving per minute begun, however many came.
         const qsizetype allowed = clock.elapsed() / StreamConstants::kClientLogIntervalMs + 1;
         QVERIFY2(logLinesStartingWith(QStringLiteral("Live stream: client connected")) <= allowed,
-                 qPrintable(g_log.join(QLatin1Char('\n'))));
+            qPrintable(g_log.join(QLatin1Char('\n'))));
         QVERIFY(logLinesStartingWith(QStringLiteral("Live stream: client disconnected")) <= allowed);
         QVERIFY(g_log.size() <= 2 * allowed + 2);
     }
