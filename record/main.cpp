@@ -1,3 +1,4 @@
+#include "platform/BrokenPipe.h"
 #include "platform/TerminationRequest.h"
 #include "record/RecordLog.h"
 #include "record/RecordOptions.h"
@@ -26,6 +27,8 @@ void writeLine(std::FILE* stream, const QString& line)
 
 int main(int argc, char* argv[])
 {
+    // A closed standard error must not end a recording with its file open.
+    BrokenPipe::ignore();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
 
@@ -42,13 +45,17 @@ int main(int argc, char* argv[])
 
     RecordLog log;
     qInfo() << "korvex4-record started:" << app.arguments().mid(1);
-    // Ctrl+C and SIGTERM end the recording through the same path as --seconds.
+    // Ctrl+C and SIGTERM end the recording through the same path as --seconds; once the file
+    // is closed, another one ends the program at once.
     TerminationRequest termination;
-    MainWindow window;
+    // The window's plug-ins are for the window: none is loaded here.
+    MainWindow window(nullptr, MainWindow::Plugins::Skip);
     RecordRunner runner(window, parsed.options,
                         {[](const QString& line) { writeLine(stderr, line); },
                          [](const QString& line) { writeLine(stdout, line); }});
     QObject::connect(&termination, &TerminationRequest::requested, &runner, &RecordRunner::requestStop);
+    QObject::connect(&runner, &RecordRunner::closing, &termination,
+                     [&termination] { termination.exitAtOnceOnRequest(int(RecordExit::Interrupted)); });
     QObject::connect(&runner, &RecordRunner::finished, &app, [](int status) { QCoreApplication::exit(status); });
     QTimer::singleShot(0, &runner, &RecordRunner::start);
     return app.exec();
