@@ -1,5 +1,6 @@
 // Writes a seed corpus for every harness: real frames of the simulated device and the
 // program's own files. Usage: fuzz_seeds OUTPUT_DIR
+#include "calibration/CalibrationAccess.h"
 #include "calibration/CalibrationBackup.h"
 #include "fluxload/BootLoaderPacket.h"
 #include "session/CsvRecorder.h"
@@ -211,6 +212,26 @@ int main(int argc, char* argv[])
                     QByteArray("\x01\x01", 2) + answer);
     ok &= writeSeed(root, QStringLiteral("fluxload_receiver"), QStringLiteral("framed_download"),
                     QByteArray("\x02\x10", 2) + download.mid(2));
+
+    // Fluxload's command line as the program starts it, a number, and an image with a boot loader.
+    ok &= writeSeed(root, QStringLiteral("fluxload_input"), QStringLiteral("command_line"),
+                    QByteArray("\x00", 1) + QByteArray("firmware.bin\0-c\0/dev/ttyUSB0\0-b\0" "115200\0-s\0" "0x40", 44));
+    ok &= writeSeed(root, QStringLiteral("fluxload_input"), QStringLiteral("number"),
+                    QByteArray("\x01\x00\x01\x40\x00", 5) + QByteArray("0x4000"));
+    ok &= writeSeed(root, QStringLiteral("fluxload_input"), QStringLiteral("image_with_boot_loader"),
+                    QByteArray("\x02\x01\x00\x40\x02\x00", 6) + QByteArray(8, '\x11') + QByteArray(24, '\x22'));
+
+    // A password setting as the program writes it.
+    {
+        QTemporaryDir accessDir;
+        const QString accessPath = accessDir.filePath(QStringLiteral("access.ini"));
+        CalibrationAccess access(accessPath);
+        ok &= access.store({QStringLiteral("first"), QStringLiteral("second")});
+        QFile accessFile(accessPath);
+        ok &= accessFile.open(QIODevice::ReadOnly);
+        ok &= writeSeed(root, QStringLiteral("calibration_access"), QStringLiteral("stored_setting"),
+                        QByteArray("\x05", 1) + QByteArray("first") + accessFile.readAll());
+    }
 
     if (!ok) {
         std::fprintf(stderr, "fuzz_seeds: could not write the seeds under %s\n", argv[1]);

@@ -9,9 +9,12 @@
 
 namespace {
 int g_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_exitStatus = -1;
 
 void onSignal(int)
 {
+    if (g_exitStatus >= 0)
+        ::_exit(g_exitStatus);
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(g_pipe[0], &byte, 1);
 }
@@ -39,10 +42,24 @@ TerminationRequest::TerminationRequest(QObject* parent)
 TerminationRequest::~TerminationRequest()
 {
 #ifndef Q_OS_WIN
+    g_exitStatus = -1;
     struct sigaction action = {};
     action.sa_handler = SIG_DFL;
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(sig, &action, nullptr);
+#endif
+}
+
+void TerminationRequest::exitAtOnceOnRequest(int status)
+{
+#ifndef Q_OS_WIN
+    g_exitStatus = status;
+    // A request that came before this one and is not handled yet counts as well.
+    char byte = 0;
+    if (g_pipe[1] >= 0 && ::recv(g_pipe[1], &byte, 1, MSG_DONTWAIT) == 1)
+        ::_exit(status);
+#else
+    Q_UNUSED(status);
 #endif
 }
 

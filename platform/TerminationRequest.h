@@ -13,6 +13,10 @@ public:
     explicit TerminationRequest(QObject* parent = nullptr);
     ~TerminationRequest() override;
 
+    // From now on a request ends the process at once with this status, even while the main
+    // thread is busy or its event loop has ended: for a program that is already closing.
+    void exitAtOnceOnRequest(int status);
+
 signals:
     void requested();
 

@@ -19,6 +19,8 @@ QString untrustedReason(uint aOwnerId, QFileDevice::Permissions aPermissions, ui
         return QStringLiteral("owned by user id %1, neither root nor the user running the program").arg(aOwnerId);
     if (aPermissions.testFlag(QFileDevice::WriteOther))
         return QStringLiteral("writable by other users");
+    if (aPermissions.testFlag(QFileDevice::WriteGroup))
+        return QStringLiteral("writable by its group");
     return QString();
 }
 

@@ -5,7 +5,8 @@
 
 // Which plug-in files the program trusts enough to load. Code loaded into the program runs
 // with the user's rights, so on systems with file ownership a plug-in and its folder must
-// belong to root or to the user running the program and must not be writable by others;
+// belong to root or to the user running the program and must not be writable by its group
+// or by others;
 // otherwise anyone who can write there could run code as this user.
 namespace PluginFolderPolicy {
 

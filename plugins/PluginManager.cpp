@@ -11,6 +11,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// Root-context properties the program sets itself: a plug-in of that name would replace
+// them for every page.
+const QStringList& programContextProperties()
+{
+    static const QStringList names{QStringLiteral("appVMProvider")};
+    return names;
+}
+
+} // namespace
+
 PluginManager::PluginManager(QObject* parent)
     : QObject(parent)
 {
@@ -51,8 +63,11 @@ void PluginManager::loadPluginFile(const QString& aFilePath, const QString& aFil
     // The loader is not kept: the library stays loaded for the whole run.
     QPluginLoader loader(aFilePath);
     QObject* instance = loader.instance();
-    if (!instance)
+    if (!instance) {
+        // A library that does not load is a broken install the user should hear about.
+        qWarning() << "Could not load plugin:" << aFileName << "-" << qUtf8Printable(loader.errorString());
         return;
+    }
     auto* plugin = qobject_cast<NoxPluginInterface*>(instance);
     if (!plugin) {
         qDebug() << "Failed to cast plugin interface:" << aFileName;
@@ -65,6 +80,12 @@ void PluginManager::loadPluginFile(const QString& aFilePath, const QString& aFil
         return;
 
     const QString name = plugin->pluginName();
+    if (name.isEmpty() || programContextProperties().contains(name)) {
+        qWarning() << "Refused plugin:" << aFileName << "- its name" << name
+                   << "is empty or one the program uses for its own pages";
+        loader.unload();
+        return;
+    }
     qInfo() << "Loaded plugin:" << name;
     if (NoxPluginInterface* earlier = m_registry.value(name, nullptr))
         m_replaced.append(earlier);

@@ -7,4 +7,5 @@ enum class RecordExit : int {
     NoDevice = 3,       // no device found, or its port cannot be opened
     DeviceSilent = 4,   // the device did not answer, refused its configuration, or was lost for good
     WriteFailed = 5,    // the recording could not be written
+    Interrupted = 130,  // Ctrl+C before the recording began, or a second one while closing
 };

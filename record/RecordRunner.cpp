@@ -1,6 +1,7 @@
 #include "record/RecordRunner.h"
 
 #include "link/Protocol.h"
+#include "record/ConfigFileCheck.h"
 #include "link/SystemPortDiscovery.h"
 #include "link/serial_port.h"
 #include "record/RecordTiming.h"
@@ -79,6 +80,14 @@ void RecordRunner::start()
                                           .arg(QDir::toNativeSeparators(m_options.configFile)));
             return;
         }
+        // Nothing of a wrong file may reach the device, not even the defaults it would fall back to.
+        const QString problem = ConfigFileCheck::problem(m_options.configFile);
+        if (!problem.isEmpty()) {
+            finish(RecordExit::Usage,
+                   tr("%1 is not a configuration file: %2").arg(QDir::toNativeSeparators(m_options.configFile), problem),
+                   UsageText::Omit);
+            return;
+        }
     }
 
     const QString folder = QDir(m_options.outputFolder.isEmpty() ? m_window.recordingFolder() : m_options.outputFolder)
@@ -125,8 +134,9 @@ void RecordRunner::connectSignals()
     });
     connect(&m_window, &MainWindow::newValueReceived, this, &RecordRunner::onSample);
     connect(&m_window, &MainWindow::isRecordingInProgressChanged, this, &RecordRunner::onRecordingStateChanged);
+    // The link reports escalating trouble while it still recovers; only giving up ends the recording.
     connect(m_window.serialPort(), &serial_port::recoveryNeeded, this, &RecordRunner::onLinkGaveUp);
-    connect(m_window.serialPort(), &serial_port::criticalError, this, &RecordRunner::onLinkGaveUp);
+    connect(m_window.serialPort(), &serial_port::criticalError, this, &RecordRunner::onLinkTrouble);
 }
 
 void RecordRunner::onPortState(bool open)
@@ -172,6 +182,26 @@ void RecordRunner::beginRecording()
         m_rateHz = RecordArguments::kRates.front();
     settings.setFreq_sel(Protocol::rateToCode(m_rateHz));
 
+    // A channel that is off on the device has no values: asking for it is a mistake, not zeros.
+    if (m_options.channels) {
+        QStringList off;
+        QStringList on;
+        for (int ch = 1; ch <= 4; ++ch) {
+            if (settings.ain_enable(ch))
+                on.append(QString::number(ch));
+            else if ((*m_options.channels)[ch - 1])
+                off.append(QString::number(ch));
+        }
+        if (!off.isEmpty()) {
+            finish(RecordExit::Usage,
+                   tr("--channels names %1 %2, which the device has switched off (on: %3)")
+                       .arg(off.size() == 1 ? tr("channel") : tr("channels"), off.join(QStringLiteral(", ")),
+                            on.isEmpty() ? tr("none") : on.join(QStringLiteral(", "))),
+                   UsageText::Omit);
+            return;
+        }
+    }
+
     bool anyChannel = false;
     for (int ch = 1; ch <= 4; ++ch) {
         const bool chosen = m_options.channels ? (*m_options.channels)[ch - 1] : settings.ain_enable(ch);
@@ -210,6 +240,7 @@ void RecordRunner::onSample(const DeviceStreamData& sample)
 {
     if (m_phase != Phase::Recording || (!m_options.noFile && !m_window.recorder()->isFileOpen()))
         return;
+    m_reportedTrouble = false;
     if (!m_haveFirstSample) {
         m_haveFirstSample = true;
         m_firstSampleTime = sample.timeOfMeasurement;
@@ -243,6 +274,15 @@ void RecordRunner::onLinkGaveUp()
                                         "try another USB cable or port"));
 }
 
+void RecordRunner::onLinkTrouble()
+{
+    if (m_phase != Phase::Recording || m_reportedTrouble)
+        return;
+    m_reportedTrouble = true;
+    m_console.error(QStringLiteral("korvex4-record: ")
+                    + tr("the device stopped sending data; the link is bringing it back and the recording goes on"));
+}
+
 void RecordRunner::printProgress()
 {
     const CsvRecorder* recorder = m_window.recorder();
@@ -253,12 +293,23 @@ void RecordRunner::printProgress()
 
 void RecordRunner::requestStop()
 {
-    if (m_phase == Phase::Finished)
+    if (m_phase == Phase::Finished) {
+        // Asked again while closing: the file is closed already; the device is left as it is.
+        if (!m_reported) {
+            m_console.error(QStringLiteral("korvex4-record: ") + tr("interrupted again while closing; not waiting "
+                                                                    "for the device to stop"));
+            report(RecordExit::Interrupted);
+        }
         return;
-    finish(RecordExit::Done, m_phase == Phase::Recording ? QString() : tr("stopped before the recording began"));
+    }
+    if (m_phase != Phase::Recording) {
+        finish(RecordExit::Interrupted, tr("stopped before the recording began; nothing was recorded"));
+        return;
+    }
+    finish(RecordExit::Done, QString());
 }
 
-void RecordRunner::finish(RecordExit status, const QString& message)
+void RecordRunner::finish(RecordExit status, const QString& message, UsageText usage)
 {
     if (m_phase == Phase::Finished)
         return;
@@ -269,7 +320,7 @@ void RecordRunner::finish(RecordExit status, const QString& message)
 
     if (!message.isEmpty())
         m_console.error(QStringLiteral("korvex4-record: ") + message);
-    if (status == RecordExit::Usage)
+    if (status == RecordExit::Usage && usage == UsageText::Print)
         m_console.error(RecordArguments::usage().trimmed());
 
     if (m_window.isRecordingInProgress()) {
@@ -283,15 +334,34 @@ void RecordRunner::finish(RecordExit status, const QString& message)
                 m_status = RecordExit::WriteFailed;
         }
     }
+    printFirstFile();
+    emit closing();
     // The controller may be inside its decoding loop; the device is stopped after it.
     QMetaObject::invokeMethod(this, &RecordRunner::completeFinish, Qt::QueuedConnection);
 }
 
 void RecordRunner::completeFinish()
 {
+    if (m_reported)
+        return;
+    printFirstFile();
     if (m_openRequested)
         m_window.disconnectFromDevice();
-    if (!m_firstFile.isEmpty())
-        m_console.output(QDir::toNativeSeparators(m_firstFile));
+    report(m_status);
+}
+
+void RecordRunner::printFirstFile()
+{
+    if (m_firstFile.isEmpty() || m_printedFirstFile)
+        return;
+    m_printedFirstFile = true;
+    m_console.output(QDir::toNativeSeparators(m_firstFile));
+}
+
+void RecordRunner::report(RecordExit status)
+{
+    printFirstFile();
+    m_status = status;
+    m_reported = true;
     emit finished(int(m_status));
 }

@@ -31,7 +31,8 @@ public:
     RecordRunner(MainWindow& window, RecordOptions options, Console console, QObject* parent = nullptr);
 
     void start();
-    // Ctrl+C or SIGTERM: the recording is closed whole and the device stopped.
+    // Ctrl+C or SIGTERM: the recording is closed whole and the device stopped. Before the
+    // recording began it ends with Interrupted; asked again while closing, it ends at once.
     void requestStop();
 
     bool isFinished() const { return m_phase == Phase::Finished; }
@@ -44,10 +45,13 @@ public:
                                 int part);
 
 signals:
+    // The recording file is closed (or was never opened); what follows only stops the device.
+    void closing();
     void finished(int status);
 
 private:
     enum class Phase { Idle, Connecting, Recording, Finished };
+    enum class UsageText { Print, Omit };
 
     void connectSignals();
     void onPortState(bool open);
@@ -57,9 +61,12 @@ private:
     void onSample(const DeviceStreamData& sample);
     void onRecordingStateChanged();
     void onLinkGaveUp();
+    void onLinkTrouble();
     void printProgress();
-    void finish(RecordExit status, const QString& message);
+    void finish(RecordExit status, const QString& message, UsageText usage = UsageText::Print);
     void completeFinish();
+    void printFirstFile();
+    void report(RecordExit status);
     QString portText() const;
 
     MainWindow& m_window;
@@ -71,6 +78,9 @@ private:
     bool m_openRequested = false;
     bool m_portWasOpen = false;
     bool m_stopping = false;
+    bool m_reportedTrouble = false;
+    bool m_printedFirstFile = false;
+    bool m_reported = false;
     QString m_lastWarning;
     QTimer m_connectFailureTimer;
 

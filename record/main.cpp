@@ -1,3 +1,4 @@
+#include "platform/BrokenPipe.h"
 #include "platform/TerminationRequest.h"
 #include "record/RecordLog.h"
 #include "record/RecordOptions.h"
@@ -28,6 +29,8 @@ void writeLine(std::FILE* stream, const QString& line)
 
 int main(int argc, char* argv[])
 {
+    // A closed standard error must not end a recording with its file open.
+    BrokenPipe::ignore();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
 
@@ -44,9 +47,11 @@ int main(int argc, char* argv[])
 
     RecordLog log;
     qInfo() << "korvex4-record started:" << app.arguments().mid(1);
-    // Ctrl+C and SIGTERM end the recording through the same path as --seconds.
+    // Ctrl+C and SIGTERM end the recording through the same path as --seconds; once the file
+    // is closed, another one ends the program at once.
     TerminationRequest termination;
-    MainWindow window;
+    // The window's plug-ins are for the window: none is loaded here.
+    MainWindow window(nullptr, MainWindow::Plugins::Skip);
     RecordRunner runner(window, parsed.options,
                         {[](const QString& line) { writeLine(stderr, line); },
                          [](const QString& line) { writeLine(stdout, line); }});
@@ -64,6 +69,8 @@ int main(int argc, char* argv[])
         }
     }
     QObject::connect(&termination, &TerminationRequest::requested, &runner, &RecordRunner::requestStop);
+    QObject::connect(&runner, &RecordRunner::closing, &termination,
+                     [&termination] { termination.exitAtOnceOnRequest(int(RecordExit::Interrupted)); });
     QObject::connect(&runner, &RecordRunner::finished, &app, [](int status) { QCoreApplication::exit(status); });
     QTimer::singleShot(0, &runner, &RecordRunner::start);
     return app.exec();

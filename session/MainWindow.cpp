@@ -58,7 +58,7 @@ QByteArray rateFrame(int code)
 
 } // namespace
 
-MainWindow::MainWindow(QObject* parent)
+MainWindow::MainWindow(QObject* parent, Plugins plugins)
     : QObject(parent)
     , m_guiVersion(QStringLiteral("4.00"))
     , m_cLocale(QLocale::c())
@@ -75,7 +75,7 @@ MainWindow::MainWindow(QObject* parent)
     m_settings = new SettingsManager(AppPaths::settingsFile(), this);
     m_portDiscovery = std::make_shared<SystemPortDiscovery>();
     m_serialPort = new serial_port(this, m_portDiscovery);
-    loadPlugins();
+    loadPlugins(plugins);
 
     m_decoder = new StreamDecoder(this);
     m_recorder = new CsvRecorder(this);

@@ -49,7 +49,10 @@ class MainWindow : public QObject
     Q_PROPERTY(int linkSilenceSeconds READ linkSilenceSeconds NOTIFY linkStateChanged)
 
 public:
-    explicit MainWindow(QObject* parent = nullptr);
+    // The window loads the plug-ins beside the program; a program without pages may run without them.
+    enum class Plugins { Load, Skip };
+
+    explicit MainWindow(QObject* parent = nullptr, Plugins plugins = Plugins::Load);
     ~MainWindow() override;
 
     static QString buildStamp();
@@ -390,7 +393,7 @@ public:
     QString entryComponentByName(const QString& aPluginName) const;
 
 private:
-    void loadPlugins();
+    void loadPlugins(Plugins plugins);
     void connectPluginFeed();
     void registerPluginObjects();
 

@@ -11,11 +11,12 @@ namespace {
 constexpr char kPluginFolderName[] = "plugins_NOX";
 } // namespace
 
-void MainWindow::loadPlugins()
+void MainWindow::loadPlugins(Plugins plugins)
 {
     m_pluginManager = new PluginManager(this);
-    m_pluginManager->loadPlugins(QCoreApplication::applicationDirPath() + QLatin1Char('/')
-                                 + QLatin1String(kPluginFolderName));
+    if (plugins == Plugins::Load)
+        m_pluginManager->loadPlugins(QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                     + QLatin1String(kPluginFolderName));
 }
 
 void MainWindow::connectPluginFeed()

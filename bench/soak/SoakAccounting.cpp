@@ -53,7 +53,8 @@ qint64 RecordingReport::missingTotal() const { return total(missing); }
 
 bool RecordingReport::clean() const
 {
-    return firstAccepted >= 0 && duplicates == 0 && unknownRows == 0 && timeNotRising == 0 && missing.isEmpty();
+    return firstAccepted >= 0 && duplicates == 0 && unknownRows == 0 && timeNotRising == 0 && wrongTimes == 0
+           && missing.isEmpty();
 }
 
 QList<SentPacket> parseSentLog(const QByteArray& text)
@@ -142,14 +143,28 @@ RecordingReport matchRecording(const QList<AcceptedPacket>& accepted, const QLis
     qint64 j = start + 1;
 
     auto timeFits = [&](const Row& row, qint64 k) { return row.timeMs - qint64(accepted[k].stamp) == offset; };
+    // A new anchor at row i (packet k) lasts when the next row, under the next packet, keeps it.
+    auto anchorLasts = [&](qint64 i, qint64 k) {
+        if (i + 1 >= rows.size())
+            return true;
+        const qint64 newOffset = rows[i].timeMs - qint64(accepted[k].stamp);
+        for (qint64 next = k + 1; next < std::min(n, k + 1 + lookAhead); ++next)
+            if (same(rows[i + 1], accepted[next]))
+                return rows[i + 1].timeMs - qint64(accepted[next].stamp) == newOffset;
+        return false;
+    };
     for (qint64 i = 1; i < rows.size(); ++i) {
         const Row& row = rows[i];
         if (row.timeMs <= rows[i - 1].timeMs)
             ++report.timeNotRising;
         if (j < n && same(row, accepted[j])) {
             if (!timeFits(row, j)) {
-                ++report.anchors;
-                offset = row.timeMs - qint64(accepted[j].stamp);
+                if (anchorLasts(i, j)) {
+                    ++report.anchors;
+                    offset = row.timeMs - qint64(accepted[j].stamp);
+                } else {
+                    ++report.wrongTimes;
+                }
             }
             ++report.matched;
             report.lastAccepted = j++;
@@ -178,8 +193,12 @@ RecordingReport matchRecording(const QList<AcceptedPacket>& accepted, const QLis
         }
         addLoss(report.missing, found, found - j);
         if (reanchor) {
-            ++report.anchors;
-            offset = row.timeMs - qint64(accepted[found].stamp);
+            if (anchorLasts(i, found)) {
+                ++report.anchors;
+                offset = row.timeMs - qint64(accepted[found].stamp);
+            } else {
+                ++report.wrongTimes;
+            }
         }
         ++report.matched;
         report.lastAccepted = found;

@@ -13,7 +13,8 @@
 //   rows      the recording's rows.
 // Every accepted packet of the recording's span must be in the file exactly once, under its
 // time (device time stamp plus the recording's anchor, which moves only when the time axis is
-// rebuilt after a reconnect) and with its values. Packets sent but never accepted are counted
+// rebuilt after a reconnect, so the rows after it keep the new anchor) and with its values. A
+// row whose time fits neither the anchor before it nor one the next row keeps is wrong. Packets sent but never accepted are counted
 // and placed in time, so they can be laid beside the faults of the run.
 namespace SoakAccounting {
 
@@ -70,7 +71,8 @@ struct RecordingReport
     qint64 duplicates = 0;        // a packet's row written twice
     qint64 unknownRows = 0;       // rows matching no accepted packet
     qint64 timeNotRising = 0;     // rows whose time is not after the previous row's
-    qint64 anchors = 0;           // time-axis restarts seen (reconnects)
+    qint64 anchors = 0;           // time-axis restarts seen (reconnects): a new time that the next row keeps
+    qint64 wrongTimes = 0;        // rows under their packet with a time that fits no lasting anchor
     QList<LossRun> missing;       // accepted inside the span, not in the file
     qint64 missingTotal() const;
     bool clean() const;

@@ -472,9 +472,16 @@ int main(int argc, char* argv[])
         memoryLine = QStringLiteral("memory after the plot limit (%1 samples): %2 to %3 MB, first %4, last %5, trend %6 MB/hour")
                          .arg(afterCap.size()).arg(lo, 0, 'f', 1).arg(hi, 0, 'f', 1).arg(afterCap.first()->rssMb, 0, 'f', 1)
                          .arg(afterCap.last()->rssMb, 0, 'f', 1).arg(slope, 0, 'f', 1);
-    } else {
-        memoryLine = QStringLiteral("memory: the plot did not reach its point limit long enough to judge (%1 samples after it)")
-                         .arg(afterCap.size());
+    }
+    // Too short to reach the plot's limit and sample after it: no verdict rather than a "yes".
+    const bool memoryJudged = afterCap.size() >= 3;
+    QString memoryVerdict = memoryFlat ? QStringLiteral("yes") : QStringLiteral("NO");
+    if (!memoryJudged) {
+        const qint64 acceptedInRun = acceptedAtStop - acceptedAtStart;
+        const double perSecond = wallS > 0 && acceptedInRun > 0 ? acceptedInRun / wallS : 1.0;
+        const double neededS = CustomPlotItem::maxPointsPerGraph / perSecond + 3.0 * sampleEvery;
+        memoryVerdict = QStringLiteral("not judged (run shorter than %1 min)").arg(qint64(std::ceil(neededS / 60.0)));
+        memoryLine = QStringLiteral("memory: ") + memoryVerdict;
     }
     say(memoryLine);
     say(QStringLiteral("processor: %1 % of one core over the run (%2 s of %3 s)")
@@ -485,12 +492,21 @@ int main(int argc, char* argv[])
     say(QStringLiteral("answering: event loop at most %1 ms late, %2 times more than %3 ms; fewest frames drawn in a sample: %4")
             .arg(maxLate).arg(lateBeats).arg(kLateReportMs).arg(minFrames));
 
-    const bool recordingOk = rec.clean() && startSlack >= 0 && startSlack <= kBatchSlack && endSlack <= 0
+    // The time axis is rebuilt only when the port came back after an unplug.
+    qint64 unplugs = 0;
+    for (const FaultEvent& f : faults)
+        unplugs += f.what.startsWith(QLatin1String("unplug")) ? 1 : 0;
+    const bool anchorsOk = rec.anchors <= 1 + unplugs;
+    say(QStringLiteral("recording: %1 rows with a wrong time; time axis anchored %2 times for %3 unplugs%4")
+            .arg(rec.wrongTimes).arg(rec.anchors).arg(unplugs)
+            .arg(anchorsOk ? QString() : QStringLiteral(" (more than the unplugs explain)")));
+    const bool recordingOk = rec.clean() && anchorsOk && startSlack >= 0 && startSlack <= kBatchSlack && endSlack <= 0
                              && endSlack >= -kBatchSlack;
     const bool linkOk = link.acceptedUnknown == 0 && !unexplainedLoss;
     const bool answering = maxLate <= kLateLimitMs;
     say(QStringLiteral("soak: every accepted packet in the file once: %1; line losses only at faults: %2; memory flat: %3; "
                        "answered throughout: %4")
-            .arg(recordingOk ? "yes" : "NO", linkOk ? "yes" : "NO", memoryFlat ? "yes" : "NO", answering ? "yes" : "NO"));
+            .arg(QLatin1String(recordingOk ? "yes" : "NO"), QLatin1String(linkOk ? "yes" : "NO"), memoryVerdict,
+                 QLatin1String(answering ? "yes" : "NO")));
     return recordingOk && linkOk && memoryFlat && answering ? 0 : 1;
 }

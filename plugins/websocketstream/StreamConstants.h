@@ -29,6 +29,15 @@ inline constexpr int kMaxQueuedMessages = 40;
 // the backlog above: at most a few seconds of stream in all.
 inline constexpr int kSocketSendBufferBytes = 64 * 1024;
 
+// Clients read nothing from the other side: a larger message or frame from one closes it.
+inline constexpr quint64 kMaxIncomingMessageBytes = 4 * 1024;
+inline constexpr quint64 kMaxIncomingFrameBytes = 4 * 1024;
+// Clients served at once; the next one is closed with kTooManyClientsReason.
+inline constexpr int kMaxClients = 16;
+inline constexpr char kTooManyClientsReason[] = "too many clients";
+// Lines about refused and coming and going clients, at most one per kind this often.
+inline constexpr qint64 kClientLogIntervalMs = 60 * 1000;
+
 // Connected clients, messages per second and dropped messages are reported this often.
 inline constexpr int kStatisticsIntervalMs = 1000;
 

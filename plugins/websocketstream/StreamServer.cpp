@@ -16,12 +16,17 @@
 namespace {
 
 // Browsers send the page's origin; a web site open in the user's browser must not be able to
-// read the measurement. Tools without an origin and pages served from this computer may.
+// read the measurement, and neither may a sandboxed frame of one, which sends "null". Tools
+// without an origin and pages served from this computer may.
 bool isLocalOrigin(const QString& aOrigin)
 {
-    if (aOrigin.isEmpty() || aOrigin == QLatin1String("null"))
+    if (aOrigin.isEmpty())
         return true;
-    const QString host = QUrl(aOrigin).host();
+    const QUrl url(aOrigin, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || !url.userInfo().isEmpty()
+        || !url.path().isEmpty() || url.hasQuery() || url.hasFragment())
+        return false;
+    const QString host = url.host();
     return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") || host == QLatin1String("::1");
 }
 
@@ -30,6 +35,7 @@ bool isLocalOrigin(const QString& aOrigin)
 StreamServer::StreamServer(QObject* parent)
     : QObject(parent)
     , m_channelsJson(StreamMessage::channelsJson({}, {}))
+    , m_clientLog(StreamConstants::kClientLogIntervalMs)
 {
 }
 
@@ -133,6 +139,17 @@ void StreamServer::upgradeConnections()
 void StreamServer::acceptConnections()
 {
     while (QWebSocket* socket = m_server->nextPendingConnection()) {
+        if (int(m_clients.size()) >= StreamConstants::kMaxClients) {
+            m_clientLog.warning(QStringLiteral("too many"),
+                                QStringLiteral("Live stream: refused a client: already %1 clients")
+                                    .arg(StreamConstants::kMaxClients));
+            connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                          QString::fromLatin1(StreamConstants::kTooManyClientsReason));
+            continue;
+        }
+        socket->setMaxAllowedIncomingMessageSize(StreamConstants::kMaxIncomingMessageBytes);
+        socket->setMaxAllowedIncomingFrameSize(StreamConstants::kMaxIncomingFrameBytes);
         m_clients.emplace(socket, Client{socket, ClientBacklog(StreamConstants::kMaxQueuedMessages,
                                                                StreamConstants::kMaxBytesInFlight)});
         connect(socket, &QWebSocket::bytesWritten, this, [this, socket] {
@@ -140,7 +157,9 @@ void StreamServer::acceptConnections()
                 pump(it->second);
         });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] { removeClient(socket); });
-        qInfo() << "Live stream: client connected from" << socket->peerAddress().toString() << socket->peerPort();
+        m_clientLog.info(QStringLiteral("connected"), QStringLiteral("Live stream: client connected from %1 %2")
+                                                          .arg(socket->peerAddress().toString())
+                                                          .arg(socket->peerPort()));
         reportStatistics();
     }
 }
@@ -150,7 +169,8 @@ void StreamServer::checkOrigin(QWebSocketCorsAuthenticator* aAuthenticator)
     const bool allowed = isLocalOrigin(aAuthenticator->origin());
     aAuthenticator->setAllowed(allowed);
     if (!allowed)
-        qWarning() << "Live stream: refused a client from origin" << aAuthenticator->origin();
+        m_clientLog.warning(QStringLiteral("origin"), QStringLiteral("Live stream: refused a client from origin \"%1\"")
+                                                          .arg(aAuthenticator->origin().left(200)));
 }
 
 void StreamServer::pump(Client& aClient)
@@ -170,7 +190,12 @@ void StreamServer::removeClient(QWebSocket* aSocket)
     m_droppedByGoneClients += it->second.backlog.dropped();
     m_clients.erase(it);
     aSocket->deleteLater();
-    qInfo() << "Live stream: client disconnected";
+    if (aSocket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+        m_clientLog.warning(QStringLiteral("too much data"),
+                            QStringLiteral("Live stream: closed a client that sent more than %1 bytes at once")
+                                .arg(StreamConstants::kMaxIncomingMessageBytes));
+    else
+        m_clientLog.info(QStringLiteral("disconnected"), QStringLiteral("Live stream: client disconnected"));
     reportStatistics();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClientBacklog.h"
+#include "ThrottledLog.h"
 #include "session/DeviceStreamData.h"
 
 #include <QByteArray>
@@ -18,7 +19,8 @@ class QWebSocketCorsAuthenticator;
 class QWebSocketServer;
 
 // The network side of the live stream, living on a thread of its own: a WebSocket server on
-// 127.0.0.1 that sends every batch of samples to every client, each at its own pace.
+// 127.0.0.1 that sends every batch of samples to every client, each at its own pace. Only
+// programs on this computer are served, a bounded number of them, and none may send it much.
 class StreamServer : public QObject
 {
     Q_OBJECT
@@ -64,4 +66,5 @@ private:
     int m_messagesPerSecond = 0;
     quint64 m_droppedByGoneClients = 0;
     quint64 m_droppedBeforeHandOver = 0;
+    ThrottledLog m_clientLog;
 };

@@ -66,6 +66,56 @@ for want in 'ATTRS{idVendor}=="0403"' 'ATTRS{idProduct}=="6015"' 'ATTR{latency_t
     fi
 done
 
+# The rule keys the tty rule to the bridge's serial ports only.
+if printf '%s' "$rules" | grep -q '^SUBSYSTEM=="tty", KERNEL=="ttyUSB\[0-9\]\*"'; then
+    echo "ok       rule matches ttyUSB ports only"
+else
+    echo "MISSING  rule KERNEL==\"ttyUSB[0-9]*\""
+    failures=$((failures + 1))
+fi
+
+# Installed into a scratch root, the programs are stripped and start from their installed paths.
+root="$out/root"
+dpkg-deb -x "$deb" "$root"
+echo "installed size: $(dpkg-deb -f "$deb" Installed-Size) KiB"
+for p in KORVEX-4 korvex4-record korvex4-sim fluxload plugins_NOX/libkorvex4_websocketstream.so; do
+    if readelf -S "$root/usr/lib/korvex4/$p" | grep -q '\.debug_info'; then
+        echo "NOT STRIPPED $p"
+        failures=$((failures + 1))
+    else
+        echo "ok       stripped $p"
+    fi
+done
+scratch_home="$out/home"
+mkdir -p "$scratch_home"
+if HOME="$scratch_home" "$root/usr/bin/korvex4-record" --help | grep -q '^usage: korvex4-record '; then
+    echo "ok       installed korvex4-record --help"
+else
+    echo "FAILED   installed korvex4-record --help"
+    failures=$((failures + 1))
+fi
+# The window starts, loads its pages and ends on SIGTERM with status 0.
+log="$scratch_home/Documents/Telmora_Measurement_Technologies/Logs/TelmoraNOX1704_log.txt"
+HOME="$scratch_home" XDG_RUNTIME_DIR="$scratch_home" QT_QPA_PLATFORM=offscreen "$root/usr/bin/korvex4" \
+    >"$out/window.out" 2>&1 &
+window=$!
+for _ in $(seq 1 300); do
+    grep -q 'started' "$log" 2>/dev/null && break
+    kill -0 "$window" 2>/dev/null || break
+    sleep 0.1
+done
+sleep 1
+kill -TERM "$window" 2>/dev/null || true
+status=0
+wait "$window" || status=$?
+if [ "$status" -eq 0 ] && grep -q 'started' "$log" 2>/dev/null; then
+    echo "ok       installed program starts and ends"
+else
+    echo "FAILED   installed program start-up (status $status)"
+    tail -n 20 "$out/window.out"
+    failures=$((failures + 1))
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed"
     exit 1

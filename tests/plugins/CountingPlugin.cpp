@@ -2,6 +2,7 @@
 // build (TEST_PLUGIN_NAME, TEST_PLUGIN_ENTRY), so one source makes several plug-ins.
 #include "plugins/NoxPluginInterface.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
 class SampleCounter : public QObject
@@ -15,6 +16,8 @@ public slots:
     {
         ++m_received;
         m_lastTime = aMessage.timeOfMeasurement;
+        // Also where a test finds it for a plug-in that is no longer in the registry.
+        QCoreApplication::instance()->setProperty("received " TEST_PLUGIN_ENTRY, m_received);
     }
 
 private:

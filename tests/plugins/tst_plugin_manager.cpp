@@ -40,10 +40,17 @@ public:
         QFile file(filePath(aName));
         return file.open(QIODevice::WriteOnly) && file.write(aContents) == aContents.size();
     }
-    static bool makeWorldWritable(const QString& aPath)
+    static bool addPermission(const QString& aPath, QFileDevice::Permission aPermission)
     {
         QFile file(aPath);
-        return file.setPermissions(file.permissions() | QFileDevice::WriteOther);
+        return file.setPermissions(file.permissions() | aPermission);
+    }
+    // A folder beside the plug-in folder.
+    QString siblingFolder(const QString& aName) const
+    {
+        const QString path = m_root.filePath(aName);
+        QDir().mkpath(path);
+        return path;
     }
 
 private:
@@ -75,32 +82,50 @@ private slots:
     {
         QTest::addColumn<QStringList>("plugins");      // test plug-in targets in the folder
         QTest::addColumn<QStringList>("otherFiles");   // further files that are no plug-ins
-        QTest::addColumn<QString>("worldWritable");    // "", "folder" or a file name
+        QTest::addColumn<QString>("loosened");         // "", "folder" or a file name
+        QTest::addColumn<int>("permission");           // what is added to it
         QTest::addColumn<bool>("removeFolder");
         QTest::addColumn<QStringList>("names");
         QTest::addColumn<QString>("logLine");          // a line the loading must write
 
-        QTest::newRow("missing folder") << QStringList() << QStringList() << QString() << true << QStringList()
-                                        << QString();
-        QTest::newRow("empty folder") << QStringList() << QStringList() << QString() << false << QStringList()
-                                      << QString();
+        const int none = 0;
+        const int other = int(QFileDevice::WriteOther);
+        const int group = int(QFileDevice::WriteGroup);
+        QTest::newRow("missing folder") << QStringList() << QStringList() << QString() << none << true
+                                        << QStringList() << QString();
+        QTest::newRow("empty folder") << QStringList() << QStringList() << QString() << none << false
+                                      << QStringList() << QString();
         QTest::newRow("files that are no plug-ins")
-            << QStringList{"tplugin_alpha"} << QStringList{"readme.txt", "libbroken.so"} << QString() << false
+            << QStringList{"tplugin_alpha"} << QStringList{"readme.txt", "libbroken.so"} << QString() << none << false
             << QStringList{"Alpha"} << QStringLiteral("Loaded plugin: \"Alpha\"");
+        QTest::newRow("library that does not load is named with the reason")
+            << QStringList{"tplugin_alpha"} << QStringList{"libbroken.so"} << QString() << none << false
+            << QStringList{"Alpha"} << QStringLiteral("Could not load plugin: \"libbroken.so\" - ");
         QTest::newRow("plug-in of another interface")
-            << QStringList{"tplugin_other", "tplugin_zeta"} << QStringList() << QString() << false
+            << QStringList{"tplugin_other", "tplugin_zeta"} << QStringList() << QString() << none << false
             << QStringList{"Zeta"} << QStringLiteral("Failed to cast plugin interface: \"libtplugin_other.so\"");
         QTest::newRow("names in order, upper case first")
-            << QStringList{"tplugin_beta", "tplugin_zeta", "tplugin_alpha"} << QStringList() << QString() << false
-            << QStringList{"Alpha", "Zeta", "beta"} << QString();
+            << QStringList{"tplugin_beta", "tplugin_zeta", "tplugin_alpha"} << QStringList() << QString() << none
+            << false << QStringList{"Alpha", "Zeta", "beta"} << QString();
+        QTest::newRow("name of the program's own QML object refused")
+            << QStringList{"tplugin_provider", "tplugin_alpha"} << QStringList() << QString() << none << false
+            << QStringList{"Alpha"}
+            << QStringLiteral("Refused plugin: \"libtplugin_provider.so\" - its name \"appVMProvider\"");
 #ifdef Q_OS_UNIX
         QTest::newRow("world-writable file refused")
             << QStringList{"tplugin_alpha", "tplugin_zeta"} << QStringList() << QStringLiteral("libtplugin_zeta.so")
-            << false << QStringList{"Alpha"}
+            << other << false << QStringList{"Alpha"}
             << QStringLiteral("Refused plugin: \"libtplugin_zeta.so\" - writable by other users");
         QTest::newRow("world-writable folder refused")
-            << QStringList{"tplugin_alpha"} << QStringList() << QStringLiteral("folder") << false << QStringList()
-            << QStringLiteral("Refused plugin folder:");
+            << QStringList{"tplugin_alpha"} << QStringList() << QStringLiteral("folder") << other << false
+            << QStringList() << QStringLiteral("Refused plugin folder:");
+        QTest::newRow("group-writable file refused")
+            << QStringList{"tplugin_alpha", "tplugin_zeta"} << QStringList() << QStringLiteral("libtplugin_zeta.so")
+            << group << false << QStringList{"Alpha"}
+            << QStringLiteral("Refused plugin: \"libtplugin_zeta.so\" - writable by its group");
+        QTest::newRow("group-writable folder refused")
+            << QStringList{"tplugin_alpha"} << QStringList() << QStringLiteral("folder") << group << false
+            << QStringList() << QStringLiteral("writable by its group");
 #endif
     }
 
@@ -108,7 +133,8 @@ private slots:
     {
         QFETCH(QStringList, plugins);
         QFETCH(QStringList, otherFiles);
-        QFETCH(QString, worldWritable);
+        QFETCH(QString, loosened);
+        QFETCH(int, permission);
         QFETCH(bool, removeFolder);
         QFETCH(QStringList, names);
         QFETCH(QString, logLine);
@@ -118,10 +144,11 @@ private slots:
             QVERIFY2(folder.addPlugin(target), qPrintable(target));
         for (const QString& name : otherFiles)
             QVERIFY(folder.addFile(name, QByteArray("\x7f" "ELF not really a library", 25)));
-        if (worldWritable == QLatin1String("folder"))
-            QVERIFY(PluginFolder::makeWorldWritable(folder.path()));
-        else if (!worldWritable.isEmpty())
-            QVERIFY(PluginFolder::makeWorldWritable(folder.filePath(worldWritable)));
+        const auto added = QFileDevice::Permission(permission);
+        if (loosened == QLatin1String("folder"))
+            QVERIFY(PluginFolder::addPermission(folder.path(), added));
+        else if (!loosened.isEmpty())
+            QVERIFY(PluginFolder::addPermission(folder.filePath(loosened), added));
         if (removeFolder)
             QVERIFY(QDir(folder.path()).removeRecursively());
 
@@ -181,9 +208,50 @@ private slots:
         manager.registerPluginObjects(&engine);
         QObject* later = pluginObject(engine, QStringLiteral("Alpha"));
         QVERIFY(later);
+        const char* earlierCount = "received qrc:/alpha/Entry.qml";
+        qApp->setProperty(earlierCount, 0);
         emit manager.sendMessageToPlugin(sample(1.0));
-        QCOMPARE(later->property("received").toInt(), 1);
+        emit manager.sendMessageToPlugin(sample(2.0));
+        QCOMPARE(later->property("received").toInt(), 2);
+        QCOMPARE(qApp->property(earlierCount).toInt(), 2);
     }
+
+#ifdef Q_OS_UNIX
+    // A link in the plug-in folder to a library elsewhere is judged by the folder it leads into.
+    void linkOutOfTheFolder_data()
+    {
+        QTest::addColumn<int>("permission");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("into a safe folder") << 0 << QStringList{"Alpha"} << QStringLiteral("Loaded plugin: \"Alpha\"");
+        QTest::newRow("into a world-writable folder")
+            << int(QFileDevice::WriteOther) << QStringList()
+            << QStringLiteral("Refused plugin: \"liblinked.so\" - links into a folder writable by other users");
+        QTest::newRow("into a group-writable folder")
+            << int(QFileDevice::WriteGroup) << QStringList()
+            << QStringLiteral("Refused plugin: \"liblinked.so\" - links into a folder writable by its group");
+    }
+
+    void linkOutOfTheFolder()
+    {
+        QFETCH(int, permission);
+        QFETCH(QStringList, names);
+        QFETCH(QString, logLine);
+        PluginFolder folder;
+        const QString elsewhere = folder.siblingFolder(QStringLiteral("elsewhere"));
+        const QString target = elsewhere + QStringLiteral("/libtplugin_alpha.so");
+        QVERIFY(QFile::copy(builtPlugin(QStringLiteral("tplugin_alpha")), target));
+        if (permission != 0)
+            QVERIFY(PluginFolder::addPermission(elsewhere, QFileDevice::Permission(permission)));
+        QVERIFY(QFile::link(target, folder.filePath(QStringLiteral("liblinked.so"))));
+
+        LogCapture log;
+        PluginManager manager;
+        manager.loadPlugins(folder.path());
+        QCOMPARE(manager.pluginNames(), names);
+        QVERIFY2(log.count(logLine) == 1, qPrintable(log.lines().join(QLatin1Char('\n'))));
+    }
+#endif
 
     // A link to a library already loaded is the same plug-in: it is fed once.
     void linkToLoadedLibrary()
@@ -209,8 +277,9 @@ private slots:
         const int ownerOnly = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const int groupWrite = ownerOnly | int(QFileDevice::ReadGroup | QFileDevice::WriteGroup);
         QTest::newRow("own file") << 1000u << ownerOnly << QString();
+        QTest::newRow("group may read") << 1000u << (ownerOnly | int(QFileDevice::ReadGroup)) << QString();
         QTest::newRow("root's file") << 0u << ownerOnly << QString();
-        QTest::newRow("group may write") << 1000u << groupWrite << QString();
+        QTest::newRow("group may write") << 1000u << groupWrite << QStringLiteral("writable by its group");
         QTest::newRow("someone else's file") << 1001u << ownerOnly
                                              << QStringLiteral("owned by user id 1001, neither root nor the user running the program");
         QTest::newRow("others may write") << 1000u << (ownerOnly | int(QFileDevice::WriteOther))

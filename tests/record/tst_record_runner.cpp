@@ -3,6 +3,7 @@
 #include "RecordCsv.h"
 
 #include "link/LinkTiming.h"
+#include "link/serial_port.h"
 #include "platform/AppPaths.h"
 #include "record/RecordRunner.h"
 #include "session/MainWindow.h"
@@ -18,7 +19,36 @@
 
 namespace {
 
-enum class Setup { NoDevice, Unopenable, RefusedBlock, SilentDevice, OutputIsAFile, MissingConfig };
+enum class Setup {
+    NoDevice,
+    Unopenable,
+    RefusedBlock,
+    SilentDevice,
+    OutputIsAFile,
+    MissingConfig,
+    CsvAsConfig,
+    EmptyConfig,
+    ConfigValueOutOfRange,
+    ConfigNumberNotANumber,
+    ConfigNameTooLong,
+};
+
+// The wrong configuration files and their contents.
+QByteArray wrongConfigContent(Setup setup)
+{
+    switch (setup) {
+    case Setup::CsvAsConfig:
+        return "Time;Sample;Channel 1 [V]\n2026-01-01T00:00:00.000;1;0.5\n";
+    case Setup::ConfigValueOutOfRange:
+        return "[integer]\nain_type_1=9\nain_enable_1=true\n";
+    case Setup::ConfigNumberNotANumber:
+        return "[integer]\nain_enable_1=true\n[float]\nxmin_range_1=zero\n";
+    case Setup::ConfigNameTooLong:
+        return "[float]\nan_in1_name=A name far too long for a channel\n";
+    default:
+        return QByteArray();
+    }
+}
 
 // A device on a pty, the controller and the runner with its console lines.
 class Bench
@@ -194,7 +224,7 @@ private slots:
         options.seconds = 1;
         options.quiet = true;
         QVERIFY(bench.run(options, 60000));
-        QCOMPARE(bench.runner().exitStatus(), RecordExit::Done);
+        QVERIFY2(bench.runner().exitStatus() == RecordExit::Done, qPrintable(bench.errorText()));
         QVERIFY(bench.errors().isEmpty());
 
         const QByteArray block = bench.sim().configBlock();
@@ -239,6 +269,20 @@ private slots:
                                                       << QStringLiteral("korvex4-record: cannot create the output folder ");
         QTest::newRow("configuration file missing") << int(Setup::MissingConfig) << int(RecordExit::Usage)
                                                     << QStringLiteral("korvex4-record: cannot read the configuration file ");
+        const QString notConfig = QStringLiteral("korvex4-record: %1 is not a configuration file: ");
+        QTest::newRow("recording given as configuration")
+            << int(Setup::CsvAsConfig) << int(RecordExit::Usage) << notConfig + "it holds none of the settings";
+        QTest::newRow("empty configuration file")
+            << int(Setup::EmptyConfig) << int(RecordExit::Usage) << notConfig + "it holds none of the settings";
+        QTest::newRow("configuration value out of range")
+            << int(Setup::ConfigValueOutOfRange) << int(RecordExit::Usage)
+            << notConfig + "ain_type_1=9 is not a valid value";
+        QTest::newRow("configuration number that is no number")
+            << int(Setup::ConfigNumberNotANumber) << int(RecordExit::Usage)
+            << notConfig + "xmin_range_1=zero is not a valid value";
+        QTest::newRow("configuration name too long")
+            << int(Setup::ConfigNameTooLong) << int(RecordExit::Usage)
+            << notConfig + "an_in1_name is longer than 10 characters";
     }
 
     void exitStatus()
@@ -274,10 +318,26 @@ private slots:
         case Setup::MissingConfig:
             options.configFile = bench.folder(QStringLiteral("missing.ini"));
             break;
+        case Setup::CsvAsConfig:
+        case Setup::EmptyConfig:
+        case Setup::ConfigValueOutOfRange:
+        case Setup::ConfigNumberNotANumber:
+        case Setup::ConfigNameTooLong: {
+            QFile config(bench.folder(QStringLiteral("wrong.ini")));
+            QVERIFY(config.open(QIODevice::WriteOnly));
+            config.write(wrongConfigContent(Setup(setup)));
+            options.configFile = config.fileName();
+            error = error.arg(QDir::toNativeSeparators(config.fileName()));
+            break;
+        }
         case Setup::NoDevice:
             break;
         }
 
+        const bool wrongConfig = !wrongConfigContent(Setup(setup)).isEmpty() || Setup(setup) == Setup::EmptyConfig;
+        std::unique_ptr<QSignalSpy> clientOpened;
+        if (wrongConfig)
+            clientOpened = std::make_unique<QSignalSpy>(&bench.sim(), &DeviceSimulator::clientOpenChanged);
         QVERIFY(bench.run(options, 60000));
         QCOMPARE(int(bench.runner().exitStatus()), status);
         const QStringList lines = bench.errors().filter(QStringLiteral("korvex4-record: "));
@@ -288,6 +348,74 @@ private slots:
             QVERIFY(bench.errorText().contains(QStringLiteral("usage: korvex4-record")));
         if (Setup(setup) == Setup::RefusedBlock)
             QTRY_VERIFY(!bench.sim().isClientOpen());
+        // A wrong configuration file is refused in one line before the port is opened.
+        if (wrongConfig) {
+            QCOMPARE(bench.errors().size(), 1);
+            QCOMPARE(clientOpened->count(), 0);
+            QCOMPARE(bench.sim().counters().commandsReceived, quint64(0));
+        }
+    }
+
+    // A channel the device has switched off cannot be recorded: a usage error, and no file.
+    void channelOffOnTheDeviceIsAUsageError()
+    {
+        Bench bench;
+        QVERIFY(bench.started());
+        const QString config = bench.folder(QStringLiteral("three-off.ini"));
+        {
+            SettingsManager file(bench.folder(QStringLiteral("scratch.ini")));
+            for (int ch = 1; ch <= 4; ++ch)
+                file.setAin_enable(ch, ch != 3);
+            file.saveToFile(config, QSettings::IniFormat);
+        }
+        RecordOptions options;
+        options.configFile = config;
+        options.channels = std::array<bool, 4>{true, false, true, false};
+        options.seconds = 1;
+        QVERIFY(bench.run(options, 60000));
+        QCOMPARE(bench.runner().exitStatus(), RecordExit::Usage);
+        QCOMPARE(bench.errors(), QStringList{QStringLiteral(
+                                     "korvex4-record: --channels names channel 3, which the device has switched off "
+                                     "(on: 1, 2, 4)")});
+        QVERIFY(RecordCsv::files(bench.folder(QStringLiteral("out"))).isEmpty());
+        QVERIFY(bench.outputs().isEmpty());
+    }
+
+    // Stopped while connecting: nothing was recorded and the status says so; asked again while
+    // closing, it ends at once.
+    void stopBeforeTheRecordingAndStopWhileClosing()
+    {
+        Bench bench;
+        QVERIFY(bench.started());
+        RecordOptions options;
+        options.quiet = true;
+        bench.begin(options);
+        QSignalSpy finished(&bench.runner(), &RecordRunner::finished);
+        bench.runner().requestStop();
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(bench.runner().exitStatus(), RecordExit::Interrupted);
+        QCOMPARE(bench.errors(), QStringList{QStringLiteral(
+                                     "korvex4-record: stopped before the recording began; nothing was recorded")});
+
+        Bench second;
+        QVERIFY(second.started());
+        options.rateHz = 100;
+        second.begin(options);
+        QSignalSpy secondFinished(&second.runner(), &RecordRunner::finished);
+        QTRY_VERIFY_WITH_TIMEOUT(second.runner().recordedSamples() >= 100, 15000);
+        second.runner().requestStop();
+        QCOMPARE(secondFinished.count(), 0);
+        second.runner().requestStop();
+        // Reported at once, before the device is stopped.
+        QCOMPARE(secondFinished.count(), 1);
+        QCOMPARE(second.runner().exitStatus(), RecordExit::Interrupted);
+        const QStringList files = RecordCsv::files(second.folder(QStringLiteral("out")));
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(second.outputs().size(), 1);
+        const RecordCsv csv = RecordCsv::read(second.folder(QStringLiteral("out/")) + files.first());
+        QVERIFY(csv.endsWithLineFeed);
+        QCOMPARE(csv.rows.size(), int(second.runner().recordedSamples()));
+        QCOMPARE(csv.firstBrokenRow(10), -1);
     }
 
     void portThatCannotBeOpenedIsReportedWithTheSystemsReason()
@@ -342,6 +470,49 @@ private slots:
         QVERIFY(csv.endsWithLineFeed);
         for (const QString& row : csv.rows)
             QCOMPARE(row.count(QLatin1Char(';')), 5);
+    }
+
+    // A stall the link recovers from, reported as critical on the way (as the link does when it
+    // escalates to a hard reset): the recording runs on in the same file with one gap.
+    void stallReportedAsCriticalIsSurvivedInTheSameFile()
+    {
+        Bench bench;
+        QVERIFY(bench.started());
+        RecordOptions options;
+        options.rateHz = 100;
+        options.seconds = 30;
+        options.quiet = true;
+        bench.begin(options);
+        QSignalSpy finished(&bench.runner(), &RecordRunner::finished);
+        QSignalSpy recovering(bench.window().serialPort(), &serial_port::recoveryStarted);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.runner().recordedSamples() >= 300, 15000);
+
+        bench.sim().stall(15);
+        QVERIFY(recovering.wait(20000));
+        emit bench.window().serialPort()->criticalError(
+            QStringLiteral("Data stream yok (0 byte). USB/firmware kilitlenmiş olabilir."));
+        QVERIFY(finished.wait(90000));
+        QVERIFY2(bench.runner().exitStatus() == RecordExit::Done, qPrintable(bench.errorText()));
+        QVERIFY2(bench.errors().filter(QStringLiteral("the recording goes on")).size() == 1,
+                 qPrintable(bench.errorText()));
+
+        const QStringList files = RecordCsv::files(bench.folder(QStringLiteral("out")));
+        QCOMPARE(files.size(), 1);
+        const RecordCsv csv = RecordCsv::read(bench.folder(QStringLiteral("out/")) + files.first());
+        QVERIFY(csv.endsWithLineFeed);
+        QCOMPARE(csv.rows.size(), int(bench.runner().recordedSamples()));
+        QList<qint64> gaps;
+        for (int i = 1; i < csv.rows.size(); ++i) {
+            QCOMPARE(csv.rows[i].count(QLatin1Char(';')), 5);
+            const qint64 step = RecordCsv::rowTime(csv.rows[i]) - RecordCsv::rowTime(csv.rows[i - 1]);
+            QVERIFY2(step > 0, qPrintable(QString::number(i)));
+            if (step != 10)
+                gaps.append(step);
+        }
+        QCOMPARE(gaps.size(), 1);
+        QVERIFY2(gaps.first() >= 14000, qPrintable(QString::number(gaps.first())));
+        // Rows on both sides of the gap: the recording went on after it.
+        QVERIFY(csv.rows.size() >= 300 + 300);
     }
 
     void deviceLostForGoodEndsWithStatus4AndAWholeFile()

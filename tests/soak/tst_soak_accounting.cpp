@@ -58,6 +58,8 @@ void TestSoakAccounting::recording_data()
     QTest::newRow("a row from nowhere") << "stranger" << false << 0ll << 0ll << 1ll << 1ll;
     QTest::newRow("reconnect moves the time axis") << "reanchor" << true << 0ll << 0ll << 0ll << 2ll;
     QTest::newRow("reconnect with packets left out") << "reanchor-drop" << false << 3ll << 0ll << 0ll << 2ll;
+    QTest::newRow("a row with a wrong time") << "wrongtime" << false << 0ll << 0ll << 0ll << 1ll;
+    QTest::newRow("a row with a wrong time after a hole") << "wrongtime-drop" << false << 2ll << 0ll << 0ll << 1ll;
 }
 
 void TestSoakAccounting::recording()
@@ -76,6 +78,11 @@ void TestSoakAccounting::recording()
         if ((edit == "drop" && (i == 50 || i == 51)) || (edit == "reanchor-drop" && i >= 120 && i < 123))
             continue;
         rows.append(rowOf(accepted[i], anchor));
+        // The packet's own row, but with a time off by a second.
+        if ((edit == "wrongtime" && i == 80) || (edit == "wrongtime-drop" && i == 52))
+            rows.last().timeMs += 1000;
+        if (edit == "wrongtime-drop" && i == 49)
+            i += 2;
         if (edit == "twice" && i == 70)
             rows.append(rowOf(accepted[i], anchor));
         if (edit == "stranger" && i == 90) {
@@ -94,6 +101,7 @@ void TestSoakAccounting::recording()
     QFETCH(qint64, anchors);
     // A rise of the anchor with no reconnect (the gap after packet 119) is a new anchor too.
     QCOMPARE(report.anchors, edit.startsWith("reanchor") ? anchors : anchors + 1);
+    QCOMPARE(report.wrongTimes, edit.startsWith("wrongtime") ? 1 : 0);
     QCOMPARE(report.firstAccepted, 10);
     QCOMPARE(report.lastAccepted, 189);
     if (edit == "drop") {
