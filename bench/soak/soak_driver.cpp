@@ -405,7 +405,7 @@ int main(int argc, char* argv[])
     const LinkReport link = matchLink(sent, accepted);
     // The first row is the first packet the session handled after the start; a batch can be
     // handled before the tap sees it.
-    const RecordingReport rec = matchRecording(accepted, rows, qMax(0, decimals), qMax<qint64>(0, acceptedAtStart - 1000),
+    const auto rec = matchRecording(accepted, rows, qMax(0, decimals), qMax<qint64>(0, acceptedAtStart - 1000),
                                                acceptedAtStart + 1000);
 
     say(QStringLiteral("\nsoak: ==== result after %1 s of recording ====").arg(wallS, 0, 'f', 0));
