@@ -117,6 +117,15 @@ bool UiHarness::click(const QString& aObjectName)
     return clickItem(item(aObjectName));
 }
 
+bool UiHarness::unlockCalibration()
+{
+    QQuickItem* field = item(QStringLiteral("passwordField"));
+    if (!field)
+        return false;
+    field->setProperty("text", QStringLiteral("1357KQZ"));
+    return click(QStringLiteral("passwordOkButton"));
+}
+
 QString UiHarness::currentPage() const
 {
     QObject* stack = find(QStringLiteral("stackView"));

@@ -40,6 +40,9 @@ public:
     bool click(const QString& aObjectName);
     bool clickItem(QQuickItem* aItem);
 
+    // Types the calibration page's first-use password and confirms it, as a user unlocks the page.
+    bool unlockCalibration();
+
     QString currentPage() const;
     bool isWindowEnabled() const;
     // Switches the language the way the settings page does.

@@ -134,6 +134,8 @@ void TestUiDevice::measurementPageDrivesTheDevice()
     // Measurement to calibration: the measurement stops before calibration mode starts.
     m_sim->clearTranscript();
     QVERIFY(m_ui->click(QStringLiteral("menu_calibration.qml")));
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("calibration.qml"));
+    QVERIFY(m_ui->unlockCalibration());
     QTRY_VERIFY_WITH_TIMEOUT(m_sim->isCalibrationMode(), 5000);
     const QList<QByteArray> commands = m_sim->receivedCommands();
     const int back = lastIndexOf(commands, kBackOn);

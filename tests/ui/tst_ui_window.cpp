@@ -178,6 +178,8 @@ void TestUiWindow::measurementStopsBeforeCalibrationStarts()
     const int startedAt = writes.count();
 
     QVERIFY(m_ui->click(QStringLiteral("menu_calibration.qml")));
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("calibration.qml"));
+    QVERIFY(m_ui->unlockCalibration());
     QTRY_VERIFY(indexOfFrame(framesOf(writes), kBackOn, startedAt) >= 0);
     const QList<QByteArray> frames = framesOf(writes);
     const int idleRate = indexOfFrame(frames, kIdleRate, startedAt);
