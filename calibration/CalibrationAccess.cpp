@@ -3,11 +3,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QtEndian>
+#include <QtNetwork/QPasswordDigestor>
 
 namespace {
 
@@ -17,6 +16,8 @@ constexpr char kSaltKey[] = "salt";
 constexpr char kHashKey[] = "hash";
 constexpr char kIterationsKey[] = "iterations";
 constexpr int kIterations = 60000;
+// A stored entry asking for more rounds than this would freeze the page at every password check.
+constexpr int kMostIterations = 1000000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
@@ -58,7 +59,8 @@ CalibrationAccess::CalibrationAccess(const QString& storePath)
         entry.salt = QByteArray::fromHex(settings.value(QLatin1String(kSaltKey)).toByteArray());
         entry.hash = QByteArray::fromHex(settings.value(QLatin1String(kHashKey)).toByteArray());
         entry.iterations = settings.value(QLatin1String(kIterationsKey)).toInt();
-        if (!entry.salt.isEmpty() && entry.hash.size() == kHashBytes && entry.iterations > 0)
+        if (!entry.salt.isEmpty() && entry.hash.size() == kHashBytes && entry.iterations > 0
+            && entry.iterations <= kMostIterations)
             stored.append(entry);
     }
     settings.endArray();
@@ -130,24 +132,7 @@ bool CalibrationAccess::store(const QStringList& passwords)
 QByteArray CalibrationAccess::pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations,
                                            int length)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    QByteArray derived;
-    for (quint32 block = 1; derived.size() < length; ++block) {
-        char counter[4];
-        qToBigEndian(block, counter);
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(counter, sizeof counter);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            for (qsizetype j = 0; j < t.size(); ++j)
-                t[j] = char(quint8(t[j]) ^ quint8(u[j]));
-        }
-        derived.append(t);
-    }
-    return derived.left(length);
+    if (iterations <= 0 || length <= 0)
+        return QByteArray();
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, iterations, quint64(length));
 }

@@ -59,13 +59,24 @@ private slots:
         QVERIFY(CalibrationAccess(path).accepts(QStringLiteral("SERVICE-42")));
     }
 
+    void damagedSettingFallsBackToTheShippedOnes_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::newRow("bad salt and hash") << QByteArray("1\\salt=zz\n1\\hash=12\n1\\iterations=0\n");
+        // An edited file must not make every password check run for minutes.
+        QTest::newRow("too many rounds")
+            << QByteArray("1\\salt=00112233445566778899aabbccddeeff\n"
+                          "1\\hash=00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff\n"
+                          "1\\iterations=2000000000\n");
+    }
     void damagedSettingFallsBackToTheShippedOnes()
     {
+        QFETCH(QByteArray, entry);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("access.ini"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("[passwords]\nsize=1\n1\\salt=zz\n1\\hash=12\n1\\iterations=0\n");
+        file.write("[passwords]\nsize=1\n" + entry);
         file.close();
         QVERIFY(CalibrationAccess(path).accepts(QStringLiteral("kqz1357")));
     }
