@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -71,6 +72,41 @@ QByteArray replyInput(bool status, const QByteArray& stream, int chunk)
         input += char((piece.size() - 1) >> 4);
         input += char((piece.size() - 1) & 0xF);
         input += piece;
+    }
+    return input;
+}
+
+// The decoder harness reads an options byte (rate index, plot refresh), a start stamp, then
+// batches: a control byte (packet count - 1, broken off before), per packet a clock op,
+// its amount for jumps and four 16-bit values in hundredths.
+struct DecoderPacket
+{
+    quint8 op;
+    quint16 amount;
+};
+
+QByteArray decoderInput(quint8 options, quint32 firstStamp, const QList<QList<DecoderPacket>>& batches,
+                        int brokenOffBefore = -1)
+{
+    QByteArray input(1, char(options));
+    for (int shift : {24, 16, 8, 0})
+        input += char(firstStamp >> shift);
+    int k = 0;
+    for (int b = 0; b < batches.size(); ++b) {
+        const QList<DecoderPacket>& batch = batches.at(b);
+        input += char((batch.size() - 1) | (b == brokenOffBefore ? 0x80 : 0));
+        for (const DecoderPacket& packet : batch) {
+            input += char(packet.op);
+            if ((packet.op & 7) >= 5) {
+                input += char(packet.amount >> 8);
+                input += char(packet.amount);
+            }
+            for (int ch = 0; ch < 4; ++ch) {
+                const qint16 raw = qint16(1000 * std::sin(0.05 * k++ + ch));
+                input += char(quint16(raw) >> 8);
+                input += char(raw);
+            }
+        }
     }
     return input;
 }
@@ -135,6 +171,17 @@ int main(int argc, char* argv[])
                     framerInput(0x00, oldStream, 200));
     ok &= writeSeed(root, QStringLiteral("packet_framer"), QStringLiteral("stream_with_garbage"),
                     framerInput(0x01, noisy, 64));
+
+    const QList<DecoderPacket> steady(20, DecoderPacket{1, 0});
+    const QList<DecoderPacket> pause{{1, 0}, {5, 5000}, {1, 0}, {1, 0}};
+    const QList<DecoderPacket> reset{{1, 0}, {7, 40000}, {1, 0}, {4, 0}, {0x48, 0}, {2, 0}};
+    const QList<DecoderPacket> badStamp{{1, 0}, {6, 20000}, {7, 65535}, {1, 0}, {0xc8 | 0x10, 0}};
+    ok &= writeSeed(root, QStringLiteral("stream_decoder"), QStringLiteral("steady_1000_per_second"),
+                    decoderInput(0x08, 1000, {steady, steady, steady}));
+    ok &= writeSeed(root, QStringLiteral("stream_decoder"), QStringLiteral("pause_and_reset_20_per_second"),
+                    decoderInput(0x0d, 1000, {pause, reset, steady}));
+    ok &= writeSeed(root, QStringLiteral("stream_decoder"), QStringLiteral("clock_wraps_after_break"),
+                    decoderInput(0x03, 0xffffff00u, {steady, badStamp, steady}, 2));
 
     for (int firmware : {400, 402, 403, 404}) {
         const SimConfigBlock block = SimConfigBlock::factoryDefaults(firmware, 41017);
