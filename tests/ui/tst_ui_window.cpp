@@ -8,6 +8,9 @@
 #include "viewmodels/MainWindowVM.h"
 
 #include <QColor>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlApplicationEngine>
@@ -36,6 +39,7 @@ private slots:
     void overlayBlocksTheWindowWithTheControllerMessage();
     void warningDialogBlocksUntilClosed();
     void channelDialogFollowsTheCsvHeader();
+    void droppedRecordingOpensTheChannelDialog();
     void connectButtonOpensTheMatchingDialog();
     void themeSwitchesLive();
     void fontSizeFollowsTheSetting();
@@ -291,6 +295,39 @@ void TestUiWindow::channelDialogFollowsTheCsvHeader()
     QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("postProcessing.qml"));
     // The boxes are cleared for the next file.
     QVERIFY(!m_ui->item(QStringLiteral("channelCheckBox1"))->property("checked").toBool());
+}
+
+// A recording dragged from the file manager onto the window is opened as through the open dialog.
+void TestUiWindow::droppedRecordingOpensTheChannelDialog()
+{
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/drop # with spaces-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("run one.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Text));
+    file.write("KORVEX-4\nNote;\nRate;100\nDate;Time;Load;Shunt;Oven;Bridge\nDate;Time;N;A;C;V\n"
+               "14.12.2026;10:00:00.000;1.5;;3.5;4.5\n");
+    file.close();
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(path)});
+    const QPointF at(m_ui->window()->width() / 2.0, m_ui->window()->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_ui->window(), &enter);
+    QDragMoveEvent move(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_ui->window(), &move);
+    QVERIFY(move.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_ui->window(), &drop);
+
+    QObject* dialog = m_ui->find(QStringLiteral("channelSelectionDialog"));
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QVERIFY(m_ui->item(QStringLiteral("channelCheckBox1"))->isEnabled());
+    QVERIFY(!m_ui->item(QStringLiteral("channelCheckBox2"))->isEnabled());
+    QSignalSpy ready(m_ui->window(), SIGNAL(csvFileReadyToBeProcessed(QString,QString,QString,QString,QString,bool,bool,bool,bool)));
+    QVERIFY(m_ui->click(QStringLiteral("channelCheckBox1")));
+    QVERIFY(m_ui->click(QStringLiteral("channelDialogOkButton")));
+    QTRY_COMPARE(ready.count(), 1);
+    QCOMPARE(ready.at(0).at(0).toString(), path);
 }
 
 void TestUiWindow::connectButtonOpensTheMatchingDialog()
