@@ -117,7 +117,9 @@ private slots:
         recorder.start(QStringLiteral(KORVEX4_RECORD), {QStringLiteral("--port"), sim.portPath(), QStringLiteral("--rate"),
                                                         QStringLiteral("100"), QStringLiteral("--output"), out});
         QVERIFY(recorder.waitForStarted(5000));
-        QTRY_VERIFY_WITH_TIMEOUT(progress.contains(QStringLiteral(" part 0")), 20000);
+        // Rows have been taken, not only the file opened: the first interrupt then closes a file with rows.
+        QTRY_VERIFY_WITH_TIMEOUT(progress.contains(QRegularExpression(QStringLiteral(" [1-9][0-9]* samples .* part 0"))),
+                                 20000);
 
         // The path of the file is printed once it is closed; the device is stopped after that.
         connect(&recorder, &QProcess::readyReadStandardOutput, this, [&recorder] {
