@@ -18,8 +18,9 @@ Rectangle {
     property int filterCurrentIndex: 0
     property var filterNames: []
     property bool isFilterComboBoxEnabled: true
-    // The values are the last ones received, not live: they are drawn greyed.
+    // The values are the last ones received, not live: they are drawn greyed, with their age.
     property bool stale: false
+    property string staleAge: ""
 
     signal relayCurrentIndexChanged(int newCurrentIndex)
 
@@ -69,7 +70,16 @@ Rectangle {
                 font.bold: true
                 font.pixelSize: Math.round(14 * box.fontFactor)
                 elide: Text.ElideRight
-                width: Math.max(0, box.width - 40)
+                width: Math.max(0, box.width - 40 - (staleAgeText.visible ? staleAgeText.width + parent.spacing : 0))
+            }
+            Text {
+                id: staleAgeText
+                objectName: "staleAgeText"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: box.stale && box.staleAge !== ""
+                text: box.staleAge
+                color: Theme.warningText
+                font.pixelSize: Math.round(12 * box.fontFactor)
             }
         }
 

@@ -491,12 +491,20 @@ Rectangle {
                     width: parent.width - 10
                     spacing: 4
 
-                    FieldLabel { width: parent.width; text: qsTr("Value:") }
+                    FieldLabel {
+                        objectName: "valueLabel" + row.channel
+                        width: parent.width
+                        text: page.viewModel.valuesStale && page.viewModel.lastSampleAgeText !== ""
+                              ? qsTr("Value:") + " " + page.viewModel.lastSampleAgeText : qsTr("Value:")
+                    }
                     TextEntry {
                         objectName: "valueField" + row.channel
                         width: parent.width
                         readOnly: true
                         text: page.viewModel["ch" + row.channel + "Value"]
+                        // The last value received, not a live one, while the stream is interrupted.
+                        color: page.viewModel.valuesStale ? Theme.textColorDisabled : Theme.inputText
+                        font.italic: page.viewModel.valuesStale
                     }
                     ButtonNOX {
                         objectName: "tareButton" + row.channel

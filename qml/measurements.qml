@@ -752,6 +752,7 @@ Rectangle {
                                 filterCurrentIndex: page.settings["digital_filter_" + channel]
                                 isFilterComboBoxEnabled: page.settings.freq_sel !== 6
                                 stale: page.viewModel.linkState >= 2
+                                staleAge: page.viewModel.lastSampleAgeText
                                 onRelayCurrentIndexChanged: (newIndex) => {
                                     page.settings["digital_filter_" + channel] = newIndex
                                     page.viewModel.notifyDeviceAboutFilterComboBoxCurrentIndexChange(channel, newIndex)

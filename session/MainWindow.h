@@ -87,6 +87,8 @@ public:
     int linkSilenceSeconds() const { return m_linkSilenceSeconds; }
     // What the pages show about the stream; empty while it flows or no device is connected.
     QString linkStateText() const;
+    // How old the values on the pages are while the stream is interrupted; empty while it flows.
+    QString lastSampleAgeText() const;
 
     // --- getters used by the view models ----------------------------------------------------
     quint16 frequency() const { return m_frequency; }

@@ -193,6 +193,13 @@ QString MainWindow::linkStateText() const
     }
 }
 
+QString MainWindow::lastSampleAgeText() const
+{
+    if (m_linkState != LinkSilent && m_linkState != LinkReconnecting)
+        return QString();
+    return tr("%1 s ago").arg(m_linkSilenceSeconds);
+}
+
 void MainWindow::setLinkState(int state, int silenceSeconds)
 {
     if (state == m_linkState && silenceSeconds == m_linkSilenceSeconds)

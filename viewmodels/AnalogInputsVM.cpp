@@ -10,7 +10,13 @@ AnalogInputsVM::AnalogInputsVM(MainWindow* aMainWindow)
     : ViewModelBase(aMainWindow)
 {
     connect(aMainWindow, &MainWindow::newAnalogInputValuesAvailable, this, &AnalogInputsVM::onNewValues);
-    connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &AnalogInputsVM::isDeviceConnectedChanged);
+    connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, [this] {
+        // Values of a session that has ended belong to no device.
+        if (!isDeviceConnected())
+            onNewValues(QString(), QString(), QString(), QString());
+        emit isDeviceConnectedChanged();
+    });
+    connect(aMainWindow, &MainWindow::linkStateChanged, this, &AnalogInputsVM::linkStateChanged);
     connect(aMainWindow, &MainWindow::flashWriteCompleted, this, &AnalogInputsVM::flashWriteCompleted);
     connect(aMainWindow, &MainWindow::languageChanged, this, &AnalogInputsVM::channelTextsChanged);
 }
@@ -23,6 +29,16 @@ AnalogInputsVM::~AnalogInputsVM()
 bool AnalogInputsVM::isDeviceConnected() const
 {
     return controllerReportsConnected();
+}
+
+bool AnalogInputsVM::valuesStale() const
+{
+    return mainWindow()->linkState() >= MainWindow::LinkSilent;
+}
+
+QString AnalogInputsVM::lastSampleAgeText() const
+{
+    return mainWindow()->lastSampleAgeText();
 }
 
 QStringList AnalogInputsVM::inputTypeNames() const

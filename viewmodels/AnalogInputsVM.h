@@ -15,6 +15,9 @@ class AnalogInputsVM : public ViewModelBase
     Q_PROPERTY(QString ch3Value READ ch3Value NOTIFY ch3ValueChanged)
     Q_PROPERTY(QString ch4Value READ ch4Value NOTIFY ch4ValueChanged)
     Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected NOTIFY isDeviceConnectedChanged)
+    // The live values are the last ones received, not live: the stream is interrupted.
+    Q_PROPERTY(bool valuesStale READ valuesStale NOTIFY linkStateChanged)
+    Q_PROPERTY(QString lastSampleAgeText READ lastSampleAgeText NOTIFY linkStateChanged)
     // Selector texts in the current language; the index of a text is the code it stands for.
     Q_PROPERTY(QStringList inputTypeNames READ inputTypeNames NOTIFY channelTextsChanged)
     Q_PROPERTY(QStringList thermocoupleTypeNames READ thermocoupleTypeNames NOTIFY channelTextsChanged)
@@ -31,6 +34,8 @@ public:
     QString ch3Value() const { return m_values[2]; }
     QString ch4Value() const { return m_values[3]; }
     bool isDeviceConnected() const;
+    bool valuesStale() const;
+    QString lastSampleAgeText() const;
 
     QStringList inputTypeNames() const;
     QStringList thermocoupleTypeNames() const;
@@ -58,6 +63,7 @@ signals:
     void ch3ValueChanged();
     void ch4ValueChanged();
     void isDeviceConnectedChanged();
+    void linkStateChanged();
     void flashWriteCompleted();
     void channelTextsChanged();
 

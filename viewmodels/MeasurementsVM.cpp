@@ -117,6 +117,11 @@ QString MeasurementsVM::linkStateText() const
     return mainWindow()->linkStateText();
 }
 
+QString MeasurementsVM::lastSampleAgeText() const
+{
+    return mainWindow()->lastSampleAgeText();
+}
+
 bool MeasurementsVM::isDeviceConnected() const
 {
     return controllerReportsConnected();

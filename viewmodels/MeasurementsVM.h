@@ -19,6 +19,8 @@ class MeasurementsVM : public ViewModelBase
     // The data stream of a connected device: MainWindow::LinkState, and the text to show.
     Q_PROPERTY(int linkState READ linkState NOTIFY linkStateChanged)
     Q_PROPERTY(QString linkStateText READ linkStateText NOTIFY linkStateChanged)
+    // How old the shown values are while the stream is interrupted ("5 s ago"), else empty.
+    Q_PROPERTY(QString lastSampleAgeText READ lastSampleAgeText NOTIFY linkStateChanged)
     Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected NOTIFY isDeviceConnectedChanged)
     Q_PROPERTY(bool isPlottingActive READ isPlottingActive WRITE setIsPlottingActive NOTIFY isPlottingActiveChanged)
     Q_PROPERTY(bool isRecordingInProgress READ isRecordingInProgress WRITE setIsRecordingInProgress
@@ -41,6 +43,7 @@ public:
     bool isDeviceConnected() const;
     int linkState() const;
     QString linkStateText() const;
+    QString lastSampleAgeText() const;
     bool isPlottingActive() const;
     void setIsPlottingActive(bool aActive);
     bool isRecordingInProgress() const;

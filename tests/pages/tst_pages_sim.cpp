@@ -11,7 +11,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -314,8 +316,65 @@ private slots:
         }
     }
 
+    // Values shown while the stream is interrupted are the last ones received: both pages grey
+    // them and say how old they are, and take the live look back when samples flow again. A
+    // session that ends leaves no value on the analog inputs page.
+    void interruptedValuesAreShownStaleWithTheirAge()
+    {
+        connectDevice();
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(m_harness->navigateTo(QStringLiteral("measurements.qml")));
+        QQuickItem* measurements = m_harness->mainWindowPage(QStringLiteral("measurements.qml"));
+        QQuickItem* inputs = m_harness->mainWindowPage(QStringLiteral("analogInputs.qml"));
+        QVERIFY(measurements && inputs);
+        QQuickItem* box = PageHarness::item(measurements, QStringLiteral("statisticsBox1"));
+        QVERIFY(box);
+        QObject* statisticsValue = PageHarness::find(box, QStringLiteral("valueField"));
+        QObject* age = PageHarness::find(box, QStringLiteral("staleAgeText"));
+        QObject* inputValue = PageHarness::find(inputs, QStringLiteral("valueField1"));
+        QObject* inputLabel = PageHarness::find(inputs, QStringLiteral("valueLabel1"));
+        QVERIFY(statisticsValue && age && inputValue && inputLabel);
+        QObject* theme = m_harness->theme();
+        QVERIFY(theme);
+        const QColor liveColor = theme->property("inputText").value<QColor>();
+        const QColor staleColor = theme->property("textColorDisabled").value<QColor>();
+        QVERIFY(liveColor != staleColor);
+        const QString valueLabel = inputLabel->property("text").toString();
+
+        const auto looksLive = [&] {
+            return statisticsValue->property("color").value<QColor>() == liveColor
+                && !statisticsValue->property("font").value<QFont>().italic() && !age->property("visible").toBool()
+                && inputValue->property("color").value<QColor>() == liveColor
+                && inputLabel->property("text").toString() == valueLabel;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!statisticsValue->property("text").toString().isEmpty(), kStreamTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!inputValue->property("text").toString().isEmpty(), kStreamTimeoutMs);
+        QVERIFY(looksLive());
+
+        const QString lastValue = statisticsValue->property("text").toString();
+        m_device->stall(kStaleStallSeconds);
+        QTRY_VERIFY_WITH_TIMEOUT(age->property("visible").toBool(), kStreamTimeoutMs);
+        QCOMPARE(statisticsValue->property("color").value<QColor>(), staleColor);
+        QVERIFY(statisticsValue->property("font").value<QFont>().italic());
+        QCOMPARE(inputValue->property("color").value<QColor>(), staleColor);
+        // The age counts up with the silence, in both places.
+        const QRegularExpression ageForm(QStringLiteral("^(\\d+) s ago$"));
+        QTRY_VERIFY_WITH_TIMEOUT(ageForm.match(age->property("text").toString()).captured(1).toInt() >= 3,
+                                 kStaleStallSeconds * 1000);
+        QVERIFY(inputLabel->property("text").toString().endsWith(age->property("text").toString()));
+        QCOMPARE(statisticsValue->property("text").toString(), lastValue);
+
+        QTRY_VERIFY_WITH_TIMEOUT(looksLive(), kStreamTimeoutMs + kStaleStallSeconds * 1000);
+
+        m_harness->controller().disconnectFromDevice();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_harness->controller().isDeviceConnected(), kConnectTimeoutMs);
+        QCOMPARE(inputValue->property("text").toString(), QString());
+    }
+
 private:
     static constexpr int kStallSeconds = 3;
+    static constexpr int kStaleStallSeconds = 5;
 
     void connectDevice()
     {
