@@ -900,7 +900,8 @@ bool CustomPlotItem::saveGraphAsPdf(const QString &aUrlString)
     QString path = DialogPath::toLocalPath(aUrlString);
     if (path.isEmpty())
         return false;
-    if (!path.endsWith(QLatin1String(".pdf")))
+    // "report.PDF" is the file the user named, not "report.PDF.pdf".
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
     const bool saved = savePdfFile(path);
     updateChartLayout();

@@ -412,6 +412,8 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
     clearTransferFlags();
     cancelCalibrationOperations(QStringLiteral("new connection"));
     m_calibrationModeEntered = false;
+    // The version is this device's once its configuration block has arrived, not before.
+    m_firmwareVersion = 0.0;
 
     // Whatever ran on an earlier connection ends here; its file never takes this one's rows.
     endMeasurement();

@@ -322,7 +322,7 @@ void TestCustomPlotItem::saveGraphAsPdfAppendsExtension_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("written");
 
-    QTest::newRow("upper-case extension") << "a.PDF" << "a.PDF.pdf";
+    QTest::newRow("upper-case extension") << "a.PDF" << "a.PDF";
     QTest::newRow("lower-case extension") << "b.pdf" << "b.pdf";
     QTest::newRow("no extension") << "c" << "c.pdf";
 }

@@ -8,11 +8,13 @@
 #include "settings/SettingsManager.h"
 #include "sim/DeviceSimulator.h"
 #include "viewmodels/MainWindowVM.h"
+#include "viewmodels/UpdatesVM.h"
 
 #include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -40,6 +42,7 @@ private slots:
     void uploadConnectSendsTheStoredConfiguration();
     void measurementPageDrivesTheDevice();
     void disconnectAsksFirst();
+    void nextDeviceNeverShowsTheLastOnesFirmware();
 
 private:
     bool connectThroughDialog(const QString& aChoice);
@@ -167,6 +170,52 @@ void TestUiDevice::disconnectAsksFirst()
     QTRY_VERIFY(!m_ui->controller()->isDeviceConnected());
     QTRY_VERIFY_WITH_TIMEOUT(!m_sim->isClientOpen(), 5000);
     QTRY_COMPARE(m_ui->find(QStringLiteral("connectButton"))->property("text").toString(), QStringLiteral("Connect"));
+}
+
+// The updates page names the firmware of the device that is connected: while the next device
+// connects, the last one's version is not shown.
+void TestUiDevice::nextDeviceNeverShowsTheLastOnesFirmware()
+{
+    QVERIFY(m_ui->click(QStringLiteral("menu_updates.qml")));
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("updates.qml"));
+    QQuickItem* firmwareText = m_ui->item(QStringLiteral("deviceFirmwareText"));
+    QVERIFY(firmwareText);
+    QVERIFY(connectThroughDialog(QStringLiteral("downloadButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui->isWindowEnabled() && m_ui->controller()->isDeviceConnected(), kConnectTimeoutMs);
+    QTRY_VERIFY(firmwareText->isVisible());
+    QCOMPARE(firmwareText->property("text").toString(), QStringLiteral("Device firmware: 4.04"));
+    m_ui->viewModel()->disconnectFromDevice();
+    QTRY_VERIFY(!firmwareText->isVisible());
+
+    QTemporaryDir linkDir;
+    QVERIFY(linkDir.isValid());
+    DeviceSimulator::Options options;
+    options.firmwareId = 402;
+    options.linkPath = linkDir.filePath(QStringLiteral("ttyKORVEX1"));
+    DeviceSimulator next(options);
+    QVERIFY2(next.start(), qPrintable(next.errorString()));
+    qputenv("KORVEX4_PORT", QFile::encodeName(next.portPath()));
+    QStringList shown;
+    const auto note = [&] {
+        if (firmwareText->isVisible())
+            shown << firmwareText->property("text").toString();
+    };
+    QObject listener;
+    connect(firmwareText, &QQuickItem::visibleChanged, &listener, note);
+    // The text follows the page's view model, whose bindings run before this later connection.
+    auto* updatesVM =
+        qobject_cast<UpdatesVM*>(qvariant_cast<QObject*>(m_ui->item(QStringLiteral("updates.qml"))->property("viewModel")));
+    QVERIFY(updatesVM);
+    connect(updatesVM, &UpdatesVM::deviceFirmwareVersionChanged, &listener, note);
+
+    QVERIFY(connectThroughDialog(QStringLiteral("downloadButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_ui->isWindowEnabled() && m_ui->controller()->isDeviceConnected(), kConnectTimeoutMs);
+    QTRY_VERIFY(firmwareText->isVisible());
+    note();
+    QCOMPARE(firmwareText->property("text").toString(), QStringLiteral("Device firmware: 4.02"));
+    QVERIFY2(!shown.contains(QStringLiteral("Device firmware: 4.04")), qPrintable(shown.join(QLatin1String("; "))));
+    m_ui->viewModel()->disconnectFromDevice();
+    QTRY_VERIFY(!m_ui->controller()->isDeviceConnected());
 }
 
 QTEST_MAIN(TestUiDevice)
