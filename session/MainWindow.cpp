@@ -753,7 +753,7 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
         m_linkWatchdogTimer->start();
 }
 
-void MainWindow::decodeMeasurementBatch(const QByteArray& batch)
+StreamParameters MainWindow::streamParameters() const
 {
     StreamParameters parameters;
     parameters.rateHz = m_frequency;
@@ -764,7 +764,12 @@ void MainWindow::decodeMeasurementBatch(const QByteArray& batch)
     }
     parameters.shouldRefreshPlot = m_shouldRefreshPlot;
     parameters.sessionInitialised = m_sessionInitialised;
+    return parameters;
+}
 
+void MainWindow::decodeMeasurementBatch(const QByteArray& batch)
+{
+    const StreamParameters parameters = streamParameters();
     if (m_measurementRunning)
         m_decoder->decodeFullBatch(batch, parameters);
     else

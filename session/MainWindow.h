@@ -30,6 +30,7 @@ class FirmwareHandOver;
 class CsvRecorder;
 class RecordingReport;
 class StreamDecoder;
+struct StreamParameters;
 class ConfigurationBlock;
 class PortDiscovery;
 class PluginManager;
@@ -258,6 +259,7 @@ private:
 
     // Measurement stream and recording.
     void decodeMeasurementBatch(const QByteArray& batch);
+    StreamParameters streamParameters() const;
     void closeRecordingFile();
 
     // Link interruptions and the end of a session (MainWindow_link.cpp).

@@ -204,6 +204,8 @@ void MainWindow::setLinkState(int state, int silenceSeconds)
 {
     if (state == m_linkState && silenceSeconds == m_linkSilenceSeconds)
         return;
+    if (m_linkState == LinkFlowing && state >= LinkSilent && m_measurementRunning)
+        m_decoder->flushStatistics(streamParameters());
     m_linkState = state;
     m_linkSilenceSeconds = silenceSeconds;
     emit linkStateChanged();

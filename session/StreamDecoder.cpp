@@ -177,9 +177,11 @@ void StreamDecoder::accumulate(const std::array<float, 4>& values)
             m_min[ch] = m_max[ch] = m_sum[ch] = values[ch];
         m_count = 1;
         m_resetPending = false;
+        m_statisticsPending = true;
         return;
     }
     ++m_count;
+    m_statisticsPending = true;
     for (int ch = 0; ch < kChannelCount; ++ch) {
         const double v = values[ch];
         m_sum[ch] += v;
@@ -238,6 +240,16 @@ void StreamDecoder::afterFullBatch(const StreamParameters& parameters)
         return;
     }
     emit newStatisticsDataAvailable(buildStatistics(parameters));
+    m_statisticsPending = false;
+    m_displayCounter = 0;
+}
+
+void StreamDecoder::flushStatistics(const StreamParameters& parameters)
+{
+    if (!m_statisticsPending || m_count == 0 || !parameters.shouldRefreshPlot)
+        return;
+    emit newStatisticsDataAvailable(buildStatistics(parameters));
+    m_statisticsPending = false;
     m_displayCounter = 0;
 }
 

@@ -46,6 +46,9 @@ public:
     void setRecorder(CsvRecorder* recorder);
 
     void decodeFullBatch(const QByteArray& batch, const StreamParameters& parameters);
+    // The stream fell silent: the statistics take in the samples accepted since their last
+    // update at once, so what stays on the page is what was received last.
+    void flushStatistics(const StreamParameters& parameters);
     void decodeIdleBatch(const QByteArray& batch, const StreamParameters& parameters);
 
     // Measurement time (seconds since the epoch) of the newest packet.
@@ -100,6 +103,7 @@ private:
     std::array<double, 4> m_sum{};
     int m_count = 0;
     bool m_resetPending = true;
+    bool m_statisticsPending = false;   // samples accepted since the last statistics update
 
     quint8 m_displayCounter = 0;
 

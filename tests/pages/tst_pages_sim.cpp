@@ -352,7 +352,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!inputValue->property("text").toString().isEmpty(), kStreamTimeoutMs);
         QVERIFY(looksLive());
 
-        const QString lastValue = statisticsValue->property("text").toString();
         m_device->stall(kStaleStallSeconds);
         QTRY_VERIFY_WITH_TIMEOUT(age->property("visible").toBool(), kStreamTimeoutMs);
         QCOMPARE(statisticsValue->property("color").value<QColor>(), staleColor);
@@ -363,7 +362,19 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ageForm.match(age->property("text").toString()).captured(1).toInt() >= 3,
                                  kStaleStallSeconds * 1000);
         QVERIFY(inputLabel->property("text").toString().endsWith(age->property("text").toString()));
-        QCOMPARE(statisticsValue->property("text").toString(), lastValue);
+        // What stays on the page is the last sample received, not the one of the last update.
+        auto* plot = qobject_cast<CustomPlotItem*>(PageHarness::find(measurements, QStringLiteral("plotCh1")));
+        QVERIFY(plot && plot->customPlot());
+        const QCPGraph* graph = plot->customPlot()->graph(0);
+        double lastSample = std::nan("");
+        for (auto it = graph->data()->constEnd(); it != graph->data()->constBegin() && std::isnan(lastSample);) {
+            --it;
+            lastSample = it->value;
+        }
+        const SettingsManager& settings = m_harness->settings();
+        QCOMPARE(statisticsValue->property("text").toString(),
+                 QLocale::c().toString(lastSample, 'f', settings.significant_digit()) + QLatin1Char(' ')
+                     + settings.an_in1_unit());
 
         QTRY_VERIFY_WITH_TIMEOUT(looksLive(), kStreamTimeoutMs + kStaleStallSeconds * 1000);
 
