@@ -80,6 +80,7 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     m_decoder = new StreamDecoder(this);
     m_recorder = new CsvRecorder(this);
     m_recordingReport = new RecordingReport(this);
+    connect(this, &MainWindow::languageChanged, m_recordingReport, &RecordingReport::retranslate);
     m_decoder->setRecorder(m_recorder);
 
     m_displayTimer = new QTimer(this);

@@ -12,8 +12,8 @@ void RecordingReport::started(const QString& path)
 {
     m_currentFile = QDir::toNativeSeparators(path);
     m_startedAt = QDateTime::currentDateTime();
-    if (!m_savedText.isEmpty()) {
-        m_savedText.clear();
+    if (!m_savedFile.isEmpty()) {
+        m_savedFile.clear();
         emit savedTextChanged();
     }
 }
@@ -22,29 +22,52 @@ void RecordingReport::addGap(const QDateTime& from, const QDateTime& to)
 {
     if (m_gapFile != m_currentFile) {
         m_gapFile = m_currentFile;
-        m_gapTexts.clear();
+        m_gaps.clear();
     }
-    const QString text = gapText(from, to);
-    m_gapTexts << text;
-    qWarning().noquote() << "GUI: recording gap" << text << "in" << m_gapFile;
+    m_gaps.append(Gap{from, to});
+    qWarning().noquote() << "GUI: recording gap" << gapText(from, to) << "in" << m_gapFile;
     emit gapsChanged();
 }
 
 void RecordingReport::stopped(qint64 rows)
 {
-    m_savedText = tr("Saved to %1 (%n rows)", nullptr, int(qMin<qint64>(rows, INT_MAX)))
-                      .arg(m_currentFile);
+    m_savedFile = m_currentFile;
+    m_savedRows = rows;
     qInfo().noquote() << "GUI: recording saved to" << m_currentFile << "-" << rows << "rows";
     emit savedTextChanged();
 }
 
 void RecordingReport::dismissGaps()
 {
-    if (m_gapTexts.isEmpty())
+    if (m_gaps.isEmpty())
         return;
-    m_gapTexts.clear();
+    m_gaps.clear();
     m_gapFile.clear();
     emit gapsChanged();
+}
+
+QStringList RecordingReport::gapTexts() const
+{
+    QStringList texts;
+    texts.reserve(m_gaps.size());
+    for (const Gap& gap : m_gaps)
+        texts << gapText(gap.from, gap.to);
+    return texts;
+}
+
+QString RecordingReport::savedText() const
+{
+    if (m_savedFile.isEmpty())
+        return QString();
+    return tr("Saved to %1 (%n rows)", nullptr, int(qMin<qint64>(m_savedRows, INT_MAX))).arg(m_savedFile);
+}
+
+void RecordingReport::retranslate()
+{
+    if (!m_gaps.isEmpty())
+        emit gapsChanged();
+    if (!m_savedFile.isEmpty())
+        emit savedTextChanged();
 }
 
 QString RecordingReport::gapText(const QDateTime& from, const QDateTime& to)

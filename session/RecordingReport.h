@@ -26,9 +26,11 @@ public:
     QDateTime startedAt() const { return m_startedAt; }
     void dismissGaps();
 
-    QStringList gapTexts() const { return m_gapTexts; }
+    // Texts in the current language: retranslate() announces them anew after a switch.
+    QStringList gapTexts() const;
     QString gapFile() const { return m_gapFile; }
-    QString savedText() const { return m_savedText; }
+    QString savedText() const;
+    void retranslate();
 
     // "12:01:07–12:01:15 (8 s)", or "12:01:07–end of recording".
     static QString gapText(const QDateTime& from, const QDateTime& to);
@@ -41,6 +43,13 @@ private:
     QString m_currentFile;
     QDateTime m_startedAt;
     QString m_gapFile;
-    QStringList m_gapTexts;
-    QString m_savedText;
+    struct Gap
+    {
+        QDateTime from;
+        QDateTime to;
+    };
+    QList<Gap> m_gaps;
+    // The last recording saved: its file and rows; empty while none was saved since the start.
+    QString m_savedFile;
+    qint64 m_savedRows = 0;
 };

@@ -3,9 +3,11 @@
 
 #include "session/RecordingReport.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTranslator>
 
 class TestRecordingReport : public QObject
 {
@@ -16,7 +18,25 @@ private slots:
     void gapText();
     void gapsAreKeptPerFileUntilDismissed();
     void stopNamesTheFileAndItsRows();
+    void textsFollowALanguageSwitch();
 };
+
+namespace {
+// Stands for a language switched to after the texts were first shown.
+class MarkingTranslator : public QTranslator
+{
+public:
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        Q_UNUSED(disambiguation);
+        if (qstrcmp(context, "RecordingReport") != 0)
+            return QString();
+        QString text = QStringLiteral("<%1>").arg(QString::fromUtf8(sourceText));
+        return n >= 0 ? text.replace(QLatin1String("%n"), QString::number(n)) : text;
+    }
+};
+} // namespace
 
 void TestRecordingReport::gapText_data()
 {
@@ -80,6 +100,30 @@ void TestRecordingReport::stopNamesTheFileAndItsRows()
              QStringLiteral("Saved to %1 (1234 rows)").arg(QDir::toNativeSeparators(QStringLiteral("/data/a.csv"))));
     report.started(QStringLiteral("/data/b.csv"));
     QVERIFY(report.savedText().isEmpty());
+}
+
+void TestRecordingReport::textsFollowALanguageSwitch()
+{
+    RecordingReport report;
+    const QDateTime t(QDate(2026, 7, 21), QTime(12, 0, 0));
+    report.started(QStringLiteral("/data/a.csv"));
+    report.addGap(t, t.addSecs(3));
+    report.stopped(7);
+    QSignalSpy gaps(&report, &RecordingReport::gapsChanged);
+    QSignalSpy saved(&report, &RecordingReport::savedTextChanged);
+
+    MarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    report.retranslate();
+    QCOMPARE(gaps.count(), 1);
+    QCOMPARE(saved.count(), 1);
+    QCOMPARE(report.gapTexts(), QStringList{QStringLiteral("<12:00:00–12:00:03 (3 s)>")});
+    QCOMPARE(report.savedText(),
+             QStringLiteral("<Saved to %1 (7 rows)>").arg(QDir::toNativeSeparators(QStringLiteral("/data/a.csv"))));
+
+    QCoreApplication::removeTranslator(&translator);
+    report.retranslate();
+    QCOMPARE(report.gapTexts(), QStringList{QStringLiteral("12:00:00–12:00:03 (3 s)")});
 }
 
 QTEST_GUILESS_MAIN(TestRecordingReport)
