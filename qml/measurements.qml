@@ -32,7 +32,21 @@ Rectangle {
         for (let n = 1; n <= 4; ++n)
             if (settings["ain_enable_" + n])
                 ++boxes
-        return boxes * (Math.round(172 * fontFactor) + 6) + Math.round(120 * fontFactor) + 6
+        return boxes * (Math.round(172 * fontFactor) + 6) + resetButtonWidth + 6
+    }
+    // Wide enough for the longest line of its text: a word does not break, so a narrower
+    // button would cut it ("İstatistikleri" in Turkish).
+    readonly property int resetButtonWidth: {
+        let widest = 0
+        const lines = qsTr("Reset\nStatistics").split("\n")
+        for (let i = 0; i < lines.length; ++i)
+            widest = Math.max(widest, buttonTextMetrics.advanceWidth(lines[i]))
+        return Math.max(Math.round(120 * fontFactor), Math.ceil(widest) + 22 + 6 + 2 * 8)
+    }
+    FontMetrics {
+        id: buttonTextMetrics
+        font.bold: true
+        font.pixelSize: Math.round(14 * page.fontFactor)
     }
 
     readonly property var plots: [plotCh1, plotCh2, plotCh3, plotCh4, plotAll]
@@ -763,8 +777,10 @@ Rectangle {
                         ButtonNOX {
                             id: resetStatisticsButton
                             objectName: "resetStatisticsButton"
-                            Layout.preferredWidth: Math.round(120 * page.fontFactor)
+                            Layout.preferredWidth: page.resetButtonWidth
                             Layout.preferredHeight: 60
+                            leftPadding: 8
+                            rightPadding: 8
                             Layout.alignment: Qt.AlignVCenter
                             text: qsTr("Reset\nStatistics")
                             imgSource: "qrc:/My_resource/Files/refresh-icon.png"
