@@ -1105,6 +1105,8 @@ void CustomPlotItem::forwardMouseEvent(QMouseEvent *event)
 void CustomPlotItem::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
+    // A drag on the chart moves or zooms the chart, never the page it is scrolled in.
+    setKeepMouseGrab(true);
     d->pressPosition = event->position();
     d->draggedCursor = -1;
     if (d->graphName == QLatin1String("postProcessing") && event->button() == Qt::LeftButton) {
@@ -1135,6 +1137,7 @@ void CustomPlotItem::mouseMoveEvent(QMouseEvent *event)
 void CustomPlotItem::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
+    setKeepMouseGrab(false);
     if (d->draggedCursor >= 0) {
         d->draggedCursor = -1;
         showCursors();

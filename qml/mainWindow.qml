@@ -263,7 +263,8 @@ ApplicationWindow {
                     id: entryRow
                     objectName: "menu_" + (entryColumn.page !== "" ? entryColumn.page : "deviceConfiguration")
                     width: parent.width
-                    height: 50
+                    // Taller only when large fonts wrap the text onto a second line.
+                    height: Math.max(50, entryText.implicitHeight + 8)
                     // The hidden entry takes the drawer's own colour, so no bar shows in either theme.
                     color: entryColumn.isCurrent ? Theme.menuSelected
                                                  : entryColumn.hiddenEntry ? Theme.panelBackground
@@ -278,15 +279,17 @@ ApplicationWindow {
                     }
 
                     Text {
+                        id: entryText
                         objectName: entryRow.objectName + "_text"
                         anchors.left: parent.left
                         anchors.leftMargin: 8
                         anchors.right: parent.right
+                        anchors.rightMargin: 4
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr(entryColumn.category)
                         color: entryColumn.hiddenEntry ? "transparent" : Theme.textColor
                         font.pixelSize: rootQmlWindow.font.pixelSize
-                        elide: Text.ElideRight
+                        wrapMode: Text.WordWrap
                     }
 
                     MouseArea {
@@ -308,20 +311,23 @@ ApplicationWindow {
                     objectName: "menu_" + entryColumn.subPage
                     visible: entryColumn.hasSubEntry && entryColumn.isExpanded
                     width: 168
-                    height: visible ? 40 : 0
+                    height: visible ? Math.max(40, subEntryText.implicitHeight + 8) : 0
                     color: subMouse.containsMouse ? Theme.menuSubItemHover : Theme.menuSubItem
                     border.width: menuList.selectedSubPage === entryColumn.subPage ? 1 : 0
                     border.color: Theme.textColor
 
                     Text {
+                        id: subEntryText
+                        objectName: subEntryRow.objectName + "_text"
                         anchors.left: parent.left
                         anchors.leftMargin: 20
                         anchors.right: parent.right
+                        anchors.rightMargin: 4
                         anchors.verticalCenter: parent.verticalCenter
                         text: qsTr(entryColumn.subName)
                         color: Theme.textColor
                         font.pixelSize: rootQmlWindow.font.pixelSize
-                        elide: Text.ElideRight
+                        wrapMode: Text.WordWrap
                     }
 
                     MouseArea {
@@ -440,7 +446,8 @@ ApplicationWindow {
                 anchors.bottomMargin: 10
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: parent.width * 0.8
-                height: 30
+                // Large fonts wrap a long label ("Bağlantıyı Kes") rather than cut it.
+                height: Math.max(30, contentItem.implicitHeight + 8)
                 readonly property bool offersDisconnect: rootQmlWindow.isDeviceConnected || rootQmlWindow.isLinkReconnecting
                 text: offersDisconnect ? qsTr("Disconnect") : qsTr("Connect")
                 background: Rectangle {
@@ -455,6 +462,7 @@ ApplicationWindow {
                     font.bold: true
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
+                    wrapMode: Text.WordWrap
                 }
                 onClicked: {
                     if (connectButton.offersDisconnect) {

@@ -49,6 +49,12 @@ Rectangle {
         font.pixelSize: Math.round(14 * page.fontFactor)
     }
 
+    // Room the plots and their commands keep at any font size; below it the page scrolls.
+    readonly property int minimumUpperHeight: Math.round(360 * Math.max(1, fontFactor))
+    readonly property int minimumContentHeight: 20 + minimumUpperHeight + recordingBar.height
+                                                + recordingBar.anchors.topMargin + statisticsStrip.anchors.topMargin
+                                                + statisticsStrip.height
+
     readonly property var plots: [plotCh1, plotCh2, plotCh3, plotCh4, plotAll]
     readonly property var currentPlot: plots[plotTabs.currentIndex]
 
@@ -170,10 +176,28 @@ Rectangle {
             zoomY.checked = true
     }
 
+    // Large fonts make the statistics strip taller than the window leaves beside plots of a
+    // usable height: then the page scrolls instead of squeezing the plots.
+    Flickable {
+        id: pageScroll
+        objectName: "pageScroll"
+        anchors.fill: parent
+        clip: true
+        contentWidth: width
+        contentHeight: Math.max(height, page.minimumContentHeight)
+        interactive: contentHeight > height
+        flickableDirection: Flickable.VerticalFlick
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {
+            policy: pageScroll.contentHeight > pageScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+
     Item {
         id: content
-        anchors.fill: parent
-        anchors.margins: 10
+        x: 10
+        y: 10
+        width: pageScroll.width - 20
+        height: pageScroll.contentHeight - 20
 
         // ---- plots and commands ---------------------------------------------------------
         Item {
@@ -181,7 +205,6 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.top: parent.top
-            // Large fonts make the statistics strip taller: the plots give way so it stays whole.
             height: Math.min(Math.round(parent.height * 0.6),
                              parent.height - statisticsStrip.height - statisticsStrip.anchors.topMargin
                              - recordingBar.height)
@@ -858,6 +881,7 @@ Rectangle {
                 }
             }
         }
+    }
     }
 
     // ---- hover read-out -----------------------------------------------------------------
