@@ -83,12 +83,14 @@ Rectangle {
             }
         }
 
+        // The labels are translated in the rows, not in the model: a language switch then
+        // renames the rows in place instead of rebuilding them inside a running layout.
         Repeater {
             model: [
-                { label: qsTr("Value:"), field: "value" },
-                { label: qsTr("Max:"), field: "max" },
-                { label: qsTr("Mean:"), field: "mean" },
-                { label: qsTr("Min:"), field: "min" }
+                { label: QT_TR_NOOP("Value:"), field: "value" },
+                { label: QT_TR_NOOP("Max:"), field: "max" },
+                { label: QT_TR_NOOP("Mean:"), field: "mean" },
+                { label: QT_TR_NOOP("Min:"), field: "min" }
             ]
 
             delegate: RowLayout {
@@ -97,8 +99,9 @@ Rectangle {
                 spacing: 2
 
                 Text {
+                    objectName: modelData.field + "Label"
                     Layout.preferredWidth: box.labelWidth
-                    text: modelData.label
+                    text: qsTr(modelData.label)
                     color: Theme.textColor
                     font.pixelSize: Math.round(12 * box.fontFactor)
                     elide: Text.ElideRight

@@ -98,6 +98,11 @@ QQuickItem* UiHarness::item(const QString& aObjectName) const
     return qobject_cast<QQuickItem*>(find(aObjectName));
 }
 
+QQuickItem* UiHarness::itemIn(QQuickItem* aScope, const QString& aObjectName) const
+{
+    return findItem(aScope, aObjectName);
+}
+
 bool UiHarness::clickItem(QQuickItem* aItem)
 {
     // Positioners and views lay out while the next frame is prepared: let one frame pass so

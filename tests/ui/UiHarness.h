@@ -36,6 +36,8 @@ public:
     // The first object below the window with that objectName (pages and popups included).
     QObject* find(const QString& aObjectName) const;
     QQuickItem* item(const QString& aObjectName) const;
+    // The same below one item, for names that several pages use.
+    QQuickItem* itemIn(QQuickItem* aScope, const QString& aObjectName) const;
     // A mouse click in the middle of the item, if it is visible and on screen.
     bool click(const QString& aObjectName);
     bool clickItem(QQuickItem* aItem);
