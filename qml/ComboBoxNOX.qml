@@ -3,15 +3,37 @@ import QtQuick.Controls.Basic
 import ThemeModule 1.0
 
 // Drop-down selector. A model item may carry a boolean role "enabled"; items with it false
-// are drawn faint and cannot be chosen.
+// are drawn faint and cannot be chosen. The open list is at least as wide as the selector and
+// wider where an entry needs it, and it stays inside the window.
 ComboBox {
     id: control
 
     property int buttonWidth: 137
     property int popupMaxHeight: 0
+    readonly property int itemPadding: 12
+    // What the closed selector needs besides its text: paddings and the arrow.
+    readonly property int closedTextPadding: leftPadding + rightPadding + 7 + indicator.width + spacing
 
     implicitWidth: buttonWidth
     implicitHeight: 30
+
+    // Measured bold, as the current entry is drawn.
+    function textWidth(aText) {
+        return Math.ceil(itemMetrics.advanceWidth(aText))
+    }
+    function widestItemTextWidth() {
+        let widest = 0
+        for (let i = 0; i < count; ++i)
+            widest = Math.max(widest, textWidth(textAt(i)))
+        return widest
+    }
+
+    FontMetrics {
+        id: itemMetrics
+        font.family: control.font.family
+        font.pixelSize: control.font.pixelSize
+        font.bold: true
+    }
 
     delegate: ItemDelegate {
         id: itemDelegate
@@ -19,8 +41,10 @@ ComboBox {
         readonly property var entry: Array.isArray(control.model) ? modelData : model
         readonly property bool selectable: !(entry && typeof entry === "object" && entry.enabled === false)
 
-        width: control.width
+        width: ListView.view ? ListView.view.width : control.width
         height: 40
+        leftPadding: control.itemPadding
+        rightPadding: control.itemPadding
         enabled: selectable
         highlighted: control.highlightedIndex === index
         opacity: selectable ? 1.0 : 0.2
@@ -89,8 +113,13 @@ ComboBox {
     }
 
     popup: Popup {
+        property int widestText: 0
         y: control.height + 1
-        width: control.width
+        // The entries may be renamed while the list is closed: they are measured as it opens.
+        onAboutToShow: widestText = control.widestItemTextWidth()
+        width: Math.min(Math.max(control.width, widestText + 2 * control.itemPadding + 2 * padding),
+                        control.Window.width > 0 ? control.Window.width : control.width)
+        margins: 0
         implicitHeight: control.popupMaxHeight > 0 ? Math.min(contentItem.implicitHeight + 2, control.popupMaxHeight)
                                                    : contentItem.implicitHeight + 2
         padding: 1

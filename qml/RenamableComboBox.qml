@@ -7,6 +7,15 @@ ComboBoxNOX {
     id: control
 
     property var texts: []
+    // The width that shows every entry whole when it is the chosen one.
+    readonly property int fullWidth: {
+        font.family
+        font.pixelSize
+        let widest = 0
+        for (let i = 0; i < texts.length; ++i)
+            widest = Math.max(widest, textWidth(texts[i]))
+        return widest + closedTextPadding
+    }
 
     textRole: "text"
     model: TextListModel { texts: control.texts }

@@ -110,7 +110,8 @@ Rectangle {
         property int lastAppliedType: -1
 
         objectName: "channelRow" + channel
-        width: 1000
+        // Columns widen where an entry of their selector needs it; the page then scrolls sideways.
+        width: Math.max(1000, columns.implicitWidth)
         height: Math.max(158, columnHeight + 2 * padding)
         color: "transparent"
         radius: 4
@@ -178,7 +179,7 @@ Rectangle {
             }
 
             ColumnCell {
-                width: 137
+                width: Math.max(137, typeSelector.fullWidth + 10)
                 Column {
                     id: typeColumn
                     x: 5
@@ -216,7 +217,9 @@ Rectangle {
             }
 
             ColumnCell {
-                width: 234
+                id: rangeCell
+                width: Math.max(234, rangeSelector.fullWidth + 10,
+                                row.inputType === 2 ? bridgeLabel.implicitWidth + 6 + bridgeSelector.fullWidth + 10 : 0)
                 enabled: !row.covered
                 Column {
                     id: rangeColumn
@@ -296,7 +299,7 @@ Rectangle {
 
             ColumnCell {
                 id: subtypeCell
-                width: 240
+                width: Math.max(240, subtypeSelector.fullWidth + 10)
                 enabled: !row.covered
                 visible: row.inputType === 3 || row.inputType === 4
                 Column {
@@ -337,7 +340,7 @@ Rectangle {
 
             ColumnCell {
                 id: strainCell
-                width: 370
+                width: Math.max(370, strainSelector.fullWidth + 10)
                 enabled: !row.covered
                 visible: row.inputType === 2 && row.bridgeMode === 1
                 Column {
@@ -549,7 +552,8 @@ Rectangle {
         // Thermocouples cannot be set up here yet: only the type and the name stay usable.
         Rectangle {
             objectName: "thermocoupleCover" + row.channel
-            x: 36 + 137
+            // Where the row lays out the first covered column.
+            x: rangeCell.x
             y: 1
             width: row.width - x - 1
             height: row.height - 2
@@ -578,12 +582,15 @@ Rectangle {
         id: scroller
         objectName: "analogInputsScroller"
         anchors.fill: parent
-        contentWidth: width
+        contentWidth: Math.max(width, content.x + content.width + 16)
         contentHeight: content.y + content.height + 16
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar {
             policy: scroller.contentHeight > scroller.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+        }
+        ScrollBar.horizontal: ScrollBar {
+            policy: scroller.contentWidth > scroller.width ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
         Column {

@@ -221,19 +221,24 @@ Rectangle {
                 border.width: 1
                 border.color: Theme.inputBorder
 
-                Row {
+                // The tabs take what their names need; the "All" plot's check boxes follow on
+                // the same line where they fit, else on the next, and the plot starts below.
+                Flow {
                     id: plotHeader
+                    objectName: "plotHeader"
                     anchors.left: parent.left
+                    anchors.right: parent.right
                     anchors.top: parent.top
                     anchors.margins: 4
                     spacing: 12
-                    height: 34
+                    readonly property int lineHeight: Math.round(34 * Math.max(1, page.fontFactor))
 
                     TabBar {
                         id: plotTabs
                         objectName: "plotTabs"
-                        width: 260
-                        height: parent.height
+                        readonly property int minimumWidth: 260
+                        width: Math.min(plotHeader.width, Math.max(minimumWidth, implicitWidth))
+                        height: plotHeader.lineHeight
                         currentIndex: 0
                         background: Rectangle { color: "transparent" }
 
@@ -242,8 +247,9 @@ Rectangle {
                             TabButton {
                                 required property int index
                                 text: index < 4 ? page.tabName(index + 1) : qsTr("All")
-                                leftPadding: 3
-                                rightPadding: 3
+                                leftPadding: 8
+                                rightPadding: 8
+                                width: Math.max(implicitWidth, plotTabs.minimumWidth / 5)
                                 font.pixelSize: Math.round(12 * page.fontFactor)
                                 height: plotTabs.height
                                 contentItem: Text {
@@ -267,7 +273,7 @@ Rectangle {
                         id: allShowBoxes
                         objectName: "allShowBoxes"
                         visible: plotTabs.currentIndex === 4
-                        height: parent.height
+                        height: plotHeader.lineHeight
                         spacing: 10
 
                         Repeater {
