@@ -192,702 +192,702 @@ Rectangle {
             policy: pageScroll.contentHeight > pageScroll.height ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
         }
 
-    Item {
-        id: content
-        x: 10
-        y: 10
-        width: pageScroll.width - 20
-        height: pageScroll.contentHeight - 20
-
-        // ---- plots and commands ---------------------------------------------------------
         Item {
-            id: upperArea
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: parent.top
-            height: Math.min(Math.round(parent.height * 0.6),
-                             parent.height - statisticsStrip.height - statisticsStrip.anchors.topMargin
-                             - recordingBar.height)
+            id: content
+            x: 10
+            y: 10
+            width: pageScroll.width - 20
+            height: pageScroll.contentHeight - 20
 
-            Rectangle {
-                id: plotArea
-                objectName: "plotArea"
+            // ---- plots and commands ---------------------------------------------------------
+            Item {
+                id: upperArea
                 anchors.left: parent.left
+                anchors.right: parent.right
                 anchors.top: parent.top
-                anchors.bottom: parent.bottom
-                anchors.right: commandColumn.left
-                anchors.rightMargin: 10
-                color: "transparent"
-                border.width: 1
-                border.color: Theme.inputBorder
+                height: Math.min(Math.round(parent.height * 0.6),
+                                 parent.height - statisticsStrip.height - statisticsStrip.anchors.topMargin
+                                 - recordingBar.height)
 
-                // The tabs take what their names need; the "All" plot's check boxes follow on
-                // the same line where they fit, else on the next, and the plot starts below.
-                Flow {
-                    id: plotHeader
-                    objectName: "plotHeader"
+                Rectangle {
+                    id: plotArea
+                    objectName: "plotArea"
                     anchors.left: parent.left
-                    anchors.right: parent.right
                     anchors.top: parent.top
-                    anchors.margins: 4
-                    spacing: 12
-                    readonly property int lineHeight: Math.round(34 * Math.max(1, page.fontFactor))
-
-                    TabBar {
-                        id: plotTabs
-                        objectName: "plotTabs"
-                        readonly property int minimumWidth: 260
-                        width: Math.min(plotHeader.width, Math.max(minimumWidth, implicitWidth))
-                        height: plotHeader.lineHeight
-                        currentIndex: 0
-                        background: Rectangle { color: "transparent" }
-
-                        Repeater {
-                            model: 5
-                            TabButton {
-                                required property int index
-                                text: index < 4 ? page.tabName(index + 1) : qsTr("All")
-                                leftPadding: 8
-                                rightPadding: 8
-                                width: Math.max(implicitWidth, plotTabs.minimumWidth / 5)
-                                font.pixelSize: Math.round(12 * page.fontFactor)
-                                height: plotTabs.height
-                                contentItem: Text {
-                                    text: parent.text
-                                    font: parent.font
-                                    elide: Text.ElideRight
-                                    horizontalAlignment: Text.AlignHCenter
-                                    verticalAlignment: Text.AlignVCenter
-                                    color: Theme.textColor
-                                }
-                                background: Rectangle {
-                                    color: plotTabs.currentIndex === index ? Theme.menuSelected : Theme.menuBackground
-                                    border.width: 1
-                                    border.color: Theme.inputBorder
-                                }
-                            }
-                        }
-                    }
-
-                    Row {
-                        id: allShowBoxes
-                        objectName: "allShowBoxes"
-                        visible: plotTabs.currentIndex === 4
-                        height: plotHeader.lineHeight
-                        spacing: 10
-
-                        Repeater {
-                            model: 4
-                            Row {
-                                required property int index
-                                height: allShowBoxes.height
-                                spacing: 2
-
-                                CustomCheckBox {
-                                    objectName: "showChannel" + (index + 1)
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    indicatorWidth: 20
-                                    checked: true
-                                    onToggled: page["showChannel" + (index + 1)] = checked
-                                }
-                                Rectangle {
-                                    width: 14
-                                    height: 14
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    color: Theme["chSeries" + (index + 1)]
-                                    border.width: 1
-                                    border.color: Theme.borderColorLight
-                                }
-                                Text {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: page.tabName(index + 1)
-                                    color: Theme.textColor
-                                    font.pixelSize: Math.round(12 * page.fontFactor)
-                                }
-                            }
-                        }
-                    }
-                }
-
-                Item {
-                    id: plotCell
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.top: plotHeader.bottom
-                    anchors.bottom: plotControls.top
-                    anchors.topMargin: 4
-
-                    CustomPlotItem {
-                        id: plotCh1
-                        objectName: "plotCh1"
-                        graphName: "ch1"
-                        anchors.centerIn: parent
-                        width: parent.width * 0.95
-                        height: parent.height * 0.95
-                        visible: plotTabs.currentIndex === 0
-                        axisUnit: page.settings.an_in1_unit
-                        precision: page.settings.significant_digit
-                        themeIndex: Theme.themeIndex
-                        isAutoScaleEnabled: page.autoScaleEnabled
-                        isPlottingActive: page.viewModel.isPlottingActive
-                        onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh1, p, name, x, y, shown)
-                    }
-                    CustomPlotItem {
-                        id: plotCh2
-                        objectName: "plotCh2"
-                        graphName: "ch2"
-                        anchors.centerIn: parent
-                        width: parent.width * 0.95
-                        height: parent.height * 0.95
-                        visible: plotTabs.currentIndex === 1
-                        axisUnit: page.settings.an_in2_unit
-                        precision: page.settings.significant_digit
-                        themeIndex: Theme.themeIndex
-                        isAutoScaleEnabled: page.autoScaleEnabled
-                        isPlottingActive: page.viewModel.isPlottingActive
-                        onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh2, p, name, x, y, shown)
-                    }
-                    CustomPlotItem {
-                        id: plotCh3
-                        objectName: "plotCh3"
-                        graphName: "ch3"
-                        anchors.centerIn: parent
-                        width: parent.width * 0.95
-                        height: parent.height * 0.95
-                        visible: plotTabs.currentIndex === 2
-                        axisUnit: page.settings.an_in3_unit
-                        precision: page.settings.significant_digit
-                        themeIndex: Theme.themeIndex
-                        isAutoScaleEnabled: page.autoScaleEnabled
-                        isPlottingActive: page.viewModel.isPlottingActive
-                        onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh3, p, name, x, y, shown)
-                    }
-                    CustomPlotItem {
-                        id: plotCh4
-                        objectName: "plotCh4"
-                        graphName: "ch4"
-                        anchors.centerIn: parent
-                        width: parent.width * 0.95
-                        height: parent.height * 0.95
-                        visible: plotTabs.currentIndex === 3
-                        axisUnit: page.settings.an_in4_unit
-                        precision: page.settings.significant_digit
-                        themeIndex: Theme.themeIndex
-                        isAutoScaleEnabled: page.autoScaleEnabled
-                        isPlottingActive: page.viewModel.isPlottingActive
-                        onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh4, p, name, x, y, shown)
-                    }
-                    CustomPlotItem {
-                        id: plotAll
-                        objectName: "plotAll"
-                        graphName: "allFour"
-                        anchors.centerIn: parent
-                        width: parent.width * 0.95
-                        height: parent.height * 0.95
-                        visible: plotTabs.currentIndex === 4
-                        themeIndex: Theme.themeIndex
-                        isAutoScaleEnabled: page.autoScaleEnabled
-                        isPlottingActive: page.viewModel.isPlottingActive
-                        onLabelPositionChanged: hoverBox.visible = false
-                        Component.onCompleted: page.allPlotReady = true
-                    }
-                }
-
-                // ---- slider, auto scale, time label, zoom axis --------------------------
-                Item {
-                    id: plotControls
-                    objectName: "plotControls"
-                    anchors.horizontalCenter: parent.horizontalCenter
                     anchors.bottom: parent.bottom
-                    width: parent.width * 0.95
-                    height: 84
+                    anchors.right: commandColumn.left
+                    anchors.rightMargin: 10
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.inputBorder
 
-                    Slider {
-                        id: timeSlider
-                        objectName: "timeSlider"
+                    // The tabs take what their names need; the "All" plot's check boxes follow on
+                    // the same line where they fit, else on the next, and the plot starts below.
+                    Flow {
+                        id: plotHeader
+                        objectName: "plotHeader"
                         anchors.left: parent.left
                         anchors.right: parent.right
                         anchors.top: parent.top
-                        height: 36
-                        enabled: !page.viewModel.isPlottingActive
-                        opacity: enabled ? 1.0 : 0.35
-                        from: 0
-                        to: 1
-                        value: 1
-                        property bool settingRange: false
+                        anchors.margins: 4
+                        spacing: 12
+                        readonly property int lineHeight: Math.round(34 * Math.max(1, page.fontFactor))
 
-                        // Paused: the last 128 seconds up to the stop time, starting at its end.
-                        function followPlotting() {
-                            settingRange = true
-                            if (enabled) {
-                                const stop = page.viewModel.getStopTime()
-                                to = stop
-                                from = stop - 128
-                                value = stop
-                            } else {
-                                value = to
-                            }
-                            settingRange = false
-                        }
-                        onEnabledChanged: followPlotting()
-                        Component.onCompleted: followPlotting()
-                        onValueChanged: {
-                            if (enabled && !settingRange)
-                                page.currentPlot.onSliderValueChanged(value)
-                        }
+                        TabBar {
+                            id: plotTabs
+                            objectName: "plotTabs"
+                            readonly property int minimumWidth: 260
+                            width: Math.min(plotHeader.width, Math.max(minimumWidth, implicitWidth))
+                            height: plotHeader.lineHeight
+                            currentIndex: 0
+                            background: Rectangle { color: "transparent" }
 
-                        background: Rectangle {
-                            x: timeSlider.leftPadding
-                            y: timeSlider.topPadding + timeSlider.availableHeight / 2 - height / 2
-                            width: timeSlider.availableWidth
-                            height: 4
-                            radius: 2
-                            color: Theme.disabledBorder
-                            Rectangle {
-                                width: timeSlider.visualPosition * parent.width
-                                height: parent.height
-                                radius: 2
-                                color: Theme.buttonBackground
-                            }
-                        }
-                        handle: Rectangle {
-                            x: timeSlider.leftPadding + timeSlider.visualPosition * (timeSlider.availableWidth - width)
-                            y: timeSlider.topPadding + timeSlider.availableHeight / 2 - height / 2
-                            width: 18
-                            height: 18
-                            radius: 9
-                            color: timeSlider.pressed ? Theme.comboHighlight : Theme.inputBackground
-                            border.color: Theme.inputBorder
-                        }
-                    }
-
-                    CustomCheckBox {
-                        id: autoScaleBox
-                        objectName: "autoScaleBox"
-                        anchors.left: parent.left
-                        anchors.bottom: parent.bottom
-                        height: 40
-                        indicatorWidth: 20
-                        text: qsTr("Auto Scale")
-                        checked: true
-                        onToggled: page.autoScaleEnabled = checked
-                    }
-
-                    Text {
-                        id: timeLabel
-                        objectName: "timeLabel"
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        anchors.verticalCenter: autoScaleBox.verticalCenter
-                        color: Theme.textColor
-                        font.pixelSize: Math.round(13 * page.fontFactor)
-                    }
-
-                    Row {
-                        id: zoomAxisRow
-                        anchors.right: parent.right
-                        anchors.bottom: parent.bottom
-                        height: 40
-                        spacing: 6
-
-                        CustomRadioButton {
-                            id: zoomY
-                            objectName: "zoomY"
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("Y")
-                            enabled: !page.viewModel.isPlottingActive
-                            onCheckedChanged: if (checked) page.applyZoomAxis("Y")
-                        }
-                        CustomRadioButton {
-                            id: zoomX
-                            objectName: "zoomX"
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("X")
-                            enabled: !page.viewModel.isPlottingActive
-                            onCheckedChanged: if (checked) page.applyZoomAxis("X")
-                        }
-                        CustomRadioButton {
-                            id: zoomXY
-                            objectName: "zoomXY"
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("X-Y")
-                            checked: true
-                            enabled: !page.viewModel.isPlottingActive
-                            onCheckedChanged: if (checked) page.applyZoomAxis("XY")
-                        }
-                    }
-                }
-            }
-
-            // ---- command column ---------------------------------------------------------
-            Column {
-                id: commandColumn
-                objectName: "commandColumn"
-                anchors.right: parent.right
-                anchors.top: parent.top
-                width: 140
-                spacing: 8
-
-                ButtonNOX {
-                    id: saveToFileButton
-                    objectName: "saveToFileButton"
-                    width: parent.width
-                    height: 50
-                    text: qsTr("Save to File")
-                    imgSource: "qrc:/My_resource/Files/save.png"
-                    visible: page.settings.record_enable
-                    enabled: !page.viewModel.isRecordingInProgress && page.anySignalSelectedForSaving()
-                    onClicked: page.viewModel.requestToSaveToFile(notesArea.text)
-                }
-                ButtonNOX {
-                    id: stopSavingButton
-                    objectName: "stopSavingButton"
-                    width: parent.width
-                    height: 50
-                    text: qsTr("Stop Saving")
-                    imgSource: "qrc:/My_resource/Files/Stop.png"
-                    visible: page.settings.record_enable
-                    enabled: page.viewModel.isRecordingInProgress
-                    onClicked: {
-                        notesArea.text = ""
-                        page.viewModel.requestToStopSavingToFile()
-                    }
-                }
-                Text {
-                    objectName: "recordingOffHint"
-                    width: parent.width
-                    visible: !page.settings.record_enable
-                    text: qsTr("Recording is off. Enable it on the Recording page.")
-                    color: Theme.textColorHint
-                    wrapMode: Text.WordWrap
-                    font.pixelSize: Math.round(12 * page.fontFactor)
-                }
-                ButtonNOX {
-                    id: playPauseButton
-                    objectName: "playPauseButton"
-                    width: parent.width
-                    height: 50
-                    toolTipVisible: true
-                    toolTipText: page.viewModel.isPlottingActive ? qsTr("Pause") : qsTr("Play")
-                    contentItem: Item {
-                        Image {
-                            anchors.centerIn: parent
-                            width: 32
-                            height: 32
-                            sourceSize.width: 32
-                            sourceSize.height: 32
-                            source: page.viewModel.isPlottingActive ? "qrc:/My_resource/Files/Pause.png"
-                                                                    : "qrc:/My_resource/Files/Play.png"
-                        }
-                    }
-                    onClicked: {
-                        page.viewModel.isPlottingActive = !page.viewModel.isPlottingActive
-                        page.viewModel.set_shouldRefreshPlot(page.viewModel.isPlottingActive)
-                    }
-                }
-                ButtonNOX {
-                    id: saveGraphicButton
-                    objectName: "saveGraphicButton"
-                    width: parent.width
-                    height: 50
-                    text: qsTr("Save Graphic")
-                    imgSource: "qrc:/My_resource/Files/bar-chart.png"
-                    enabled: !page.viewModel.isPlottingActive
-                    onClicked: {
-                        // Every save starts in the Graph folder, wherever the last one went.
-                        saveDialog.currentFolder = page.viewModel.getGraphFolderPath()
-                        saveDialog.open()
-                    }
-                }
-                Text {
-                    text: qsTr("Record Notes:")
-                    color: Theme.textColor
-                    font.pixelSize: Math.round(13 * page.fontFactor)
-                }
-                ScrollView {
-                    width: parent.width
-                    // Shorter when large fonts shorten the plot area, so it stays above the statistics.
-                    height: Math.max(48, Math.min(170, upperArea.height - y))
-                    background: Rectangle {
-                        color: Theme.inputBackground
-                        border.width: 1
-                        border.color: Theme.inputBorder
-                        radius: 2
-                    }
-                    TextArea {
-                        id: notesArea
-                        objectName: "notesArea"
-                        wrapMode: TextEdit.Wrap
-                        color: Theme.inputText
-                        font.pixelSize: Math.round(13 * page.fontFactor)
-                        background: null
-                        onTextChanged: {
-                            if (length > page.noteLimit) {
-                                const cursor = Math.min(cursorPosition, page.noteLimit)
-                                text = text.substring(0, page.noteLimit)
-                                cursorPosition = cursor
-                            }
-                        }
-                    }
-                }
-            }
-        }
-
-        // ---- what the recording does: its file, time and size, where it went, its gaps --------
-        Column {
-            id: recordingBar
-            objectName: "recordingBar"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: upperArea.bottom
-            anchors.topMargin: height > 0 ? 4 : 0
-            spacing: 2
-
-            Text {
-                id: recordingProgress
-                objectName: "recordingProgressText"
-                width: parent.width
-                visible: text !== ""
-                color: Theme.textColor
-                elide: Text.ElideMiddle
-                font.pixelSize: Math.round(12 * page.fontFactor)
-                text: ""
-                function refresh() { text = page.viewModel.recordingProgressText() }
-                Timer {
-                    interval: 1000
-                    repeat: true
-                    triggeredOnStart: true
-                    running: page.viewModel.isRecordingInProgress
-                    onTriggered: recordingProgress.refresh()
-                    onRunningChanged: recordingProgress.refresh()
-                }
-            }
-            Text {
-                objectName: "recordingSavedText"
-                width: parent.width
-                visible: text !== "" && !page.viewModel.isRecordingInProgress
-                text: page.viewModel.recordingSavedText
-                color: Theme.textColor
-                elide: Text.ElideMiddle
-                font.pixelSize: Math.round(12 * page.fontFactor)
-            }
-            Row {
-                objectName: "recordingGapsRow"
-                width: parent.width
-                spacing: 8
-                visible: page.viewModel.recordingGaps.length > 0
-                Text {
-                    objectName: "recordingGapsText"
-                    width: parent.width - dismissGapsButton.width - parent.spacing
-                    anchors.verticalCenter: parent.verticalCenter
-                    text: qsTr("Gaps in this recording (%1): %2").arg(page.viewModel.recordingGapsFile)
-                                                                  .arg(page.viewModel.recordingGaps.join(", "))
-                    color: Theme.warningText
-                    wrapMode: Text.WrapAnywhere
-                    maximumLineCount: 3
-                    elide: Text.ElideLeft
-                    font.pixelSize: Math.round(12 * page.fontFactor)
-                }
-                ButtonNOX {
-                    id: dismissGapsButton
-                    objectName: "dismissGapsButton"
-                    width: Math.round(90 * page.fontFactor)
-                    height: Math.round(26 * page.fontFactor)
-                    text: qsTr("Dismiss")
-                    onClicked: page.viewModel.dismissRecordingGaps()
-                }
-            }
-        }
-
-        // ---- statistics strip and information box ---------------------------------------
-        Item {
-            id: statisticsStrip
-            objectName: "statisticsStrip"
-            anchors.left: parent.left
-            anchors.right: parent.right
-            anchors.top: recordingBar.bottom
-            anchors.topMargin: 4
-            height: Math.round(270 * page.fontFactor)
-
-            TabBar {
-                id: statisticsTabs
-                anchors.left: parent.left
-                anchors.top: parent.top
-                width: Math.round(140 * page.fontFactor)
-                height: Math.round(30 * page.fontFactor)
-                background: Rectangle { color: "transparent" }
-                TabButton {
-                    text: qsTr("Analog Channels")
-                    height: statisticsTabs.height
-                    font.pixelSize: Math.round(12 * page.fontFactor)
-                    contentItem: Text {
-                        text: parent.text
-                        font: parent.font
-                        elide: Text.ElideRight
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                        color: Theme.textColor
-                    }
-                    background: Rectangle {
-                        color: Theme.menuSelected
-                        border.width: 1
-                        border.color: Theme.inputBorder
-                    }
-                }
-            }
-
-            Rectangle {
-                id: statisticsFrame
-                anchors.left: parent.left
-                anchors.top: statisticsTabs.bottom
-                anchors.bottom: parent.bottom
-                anchors.right: infoBox.left
-                anchors.rightMargin: 10
-                color: "transparent"
-                border.width: 1
-                border.color: Theme.inputBorder
-
-                // At large fonts the boxes do not fit beside the information box: they scroll
-                // inside the frame rather than run under it.
-                Flickable {
-                    id: statisticsViewport
-                    objectName: "statisticsViewport"
-                    anchors.fill: parent
-                    anchors.margins: 6
-                    clip: true
-                    // From the boxes' smallest widths rather than the row's implicit width: a
-                    // width that follows the row's own implicit width re-enters its layout.
-                    contentWidth: Math.max(width, page.statisticsRowMinimumWidth)
-                    contentHeight: height
-                    interactive: contentWidth > width
-                    flickableDirection: Flickable.HorizontalFlick
-                    boundsBehavior: Flickable.StopAtBounds
-                    ScrollBar.horizontal: ScrollBar {
-                        policy: statisticsViewport.contentWidth > statisticsViewport.width ? ScrollBar.AlwaysOn
-                                                                                           : ScrollBar.AlwaysOff
-                    }
-
-                    RowLayout {
-                        id: statisticsRow
-                        width: statisticsViewport.contentWidth
-                        height: statisticsViewport.height
-                        spacing: 6
-
-                        Repeater {
-                            model: 4
-                            ChannelStatisticsBox {
-                                required property int index
-                                readonly property int channel: index + 1
-                                objectName: "statisticsBox" + channel
-                                visible: page.settings["ain_enable_" + channel]
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: Math.round(200 * page.fontFactor)
-                                Layout.maximumWidth: Math.round(200 * page.fontFactor)
-                                Layout.minimumWidth: Math.round(172 * page.fontFactor)
-                                Layout.preferredHeight: Math.round(220 * page.fontFactor)
-                                Layout.alignment: Qt.AlignTop
-                                boxName: page.tabName(channel)
-                                channelColor: Theme["chSeries" + channel]
-                                textValueField: page.viewModel.channelValues[index] ?? ""
-                                textMaxField: page.viewModel.channelMaxs[index] ?? ""
-                                textMinField: page.viewModel.channelMins[index] ?? ""
-                                textMeanField: page.viewModel.channelMeans[index] ?? ""
-                                filterNames: filterNameItems
-                                filterCurrentIndex: page.settings["digital_filter_" + channel]
-                                isFilterComboBoxEnabled: page.settings.freq_sel !== 6
-                                stale: page.viewModel.linkState >= 2
-                                staleAge: page.viewModel.lastSampleAgeText
-                                onRelayCurrentIndexChanged: (newIndex) => {
-                                    page.settings["digital_filter_" + channel] = newIndex
-                                    page.viewModel.notifyDeviceAboutFilterComboBoxCurrentIndexChange(channel, newIndex)
+                            Repeater {
+                                model: 5
+                                TabButton {
+                                    required property int index
+                                    text: index < 4 ? page.tabName(index + 1) : qsTr("All")
+                                    leftPadding: 8
+                                    rightPadding: 8
+                                    width: Math.max(implicitWidth, plotTabs.minimumWidth / 5)
+                                    font.pixelSize: Math.round(12 * page.fontFactor)
+                                    height: plotTabs.height
+                                    contentItem: Text {
+                                        text: parent.text
+                                        font: parent.font
+                                        elide: Text.ElideRight
+                                        horizontalAlignment: Text.AlignHCenter
+                                        verticalAlignment: Text.AlignVCenter
+                                        color: Theme.textColor
+                                    }
+                                    background: Rectangle {
+                                        color: plotTabs.currentIndex === index ? Theme.menuSelected : Theme.menuBackground
+                                        border.width: 1
+                                        border.color: Theme.inputBorder
+                                    }
                                 }
                             }
                         }
 
-                        ButtonNOX {
-                            id: resetStatisticsButton
-                            objectName: "resetStatisticsButton"
-                            Layout.preferredWidth: page.resetButtonWidth
-                            Layout.preferredHeight: 60
-                            leftPadding: 8
-                            rightPadding: 8
-                            Layout.alignment: Qt.AlignVCenter
-                            text: qsTr("Reset\nStatistics")
-                            imgSource: "qrc:/My_resource/Files/refresh-icon.png"
-                            onClicked: page.viewModel.resetStatistics()
+                        Row {
+                            id: allShowBoxes
+                            objectName: "allShowBoxes"
+                            visible: plotTabs.currentIndex === 4
+                            height: plotHeader.lineHeight
+                            spacing: 10
+
+                            Repeater {
+                                model: 4
+                                Row {
+                                    required property int index
+                                    height: allShowBoxes.height
+                                    spacing: 2
+
+                                    CustomCheckBox {
+                                        objectName: "showChannel" + (index + 1)
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        indicatorWidth: 20
+                                        checked: true
+                                        onToggled: page["showChannel" + (index + 1)] = checked
+                                    }
+                                    Rectangle {
+                                        width: 14
+                                        height: 14
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        color: Theme["chSeries" + (index + 1)]
+                                        border.width: 1
+                                        border.color: Theme.borderColorLight
+                                    }
+                                    Text {
+                                        anchors.verticalCenter: parent.verticalCenter
+                                        text: page.tabName(index + 1)
+                                        color: Theme.textColor
+                                        font.pixelSize: Math.round(12 * page.fontFactor)
+                                    }
+                                }
+                            }
+                        }
+                    }
+
+                    Item {
+                        id: plotCell
+                        anchors.left: parent.left
+                        anchors.right: parent.right
+                        anchors.top: plotHeader.bottom
+                        anchors.bottom: plotControls.top
+                        anchors.topMargin: 4
+
+                        CustomPlotItem {
+                            id: plotCh1
+                            objectName: "plotCh1"
+                            graphName: "ch1"
+                            anchors.centerIn: parent
+                            width: parent.width * 0.95
+                            height: parent.height * 0.95
+                            visible: plotTabs.currentIndex === 0
+                            axisUnit: page.settings.an_in1_unit
+                            precision: page.settings.significant_digit
+                            themeIndex: Theme.themeIndex
+                            isAutoScaleEnabled: page.autoScaleEnabled
+                            isPlottingActive: page.viewModel.isPlottingActive
+                            onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh1, p, name, x, y, shown)
+                        }
+                        CustomPlotItem {
+                            id: plotCh2
+                            objectName: "plotCh2"
+                            graphName: "ch2"
+                            anchors.centerIn: parent
+                            width: parent.width * 0.95
+                            height: parent.height * 0.95
+                            visible: plotTabs.currentIndex === 1
+                            axisUnit: page.settings.an_in2_unit
+                            precision: page.settings.significant_digit
+                            themeIndex: Theme.themeIndex
+                            isAutoScaleEnabled: page.autoScaleEnabled
+                            isPlottingActive: page.viewModel.isPlottingActive
+                            onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh2, p, name, x, y, shown)
+                        }
+                        CustomPlotItem {
+                            id: plotCh3
+                            objectName: "plotCh3"
+                            graphName: "ch3"
+                            anchors.centerIn: parent
+                            width: parent.width * 0.95
+                            height: parent.height * 0.95
+                            visible: plotTabs.currentIndex === 2
+                            axisUnit: page.settings.an_in3_unit
+                            precision: page.settings.significant_digit
+                            themeIndex: Theme.themeIndex
+                            isAutoScaleEnabled: page.autoScaleEnabled
+                            isPlottingActive: page.viewModel.isPlottingActive
+                            onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh3, p, name, x, y, shown)
+                        }
+                        CustomPlotItem {
+                            id: plotCh4
+                            objectName: "plotCh4"
+                            graphName: "ch4"
+                            anchors.centerIn: parent
+                            width: parent.width * 0.95
+                            height: parent.height * 0.95
+                            visible: plotTabs.currentIndex === 3
+                            axisUnit: page.settings.an_in4_unit
+                            precision: page.settings.significant_digit
+                            themeIndex: Theme.themeIndex
+                            isAutoScaleEnabled: page.autoScaleEnabled
+                            isPlottingActive: page.viewModel.isPlottingActive
+                            onLabelPositionChanged: (p, name, x, y, shown) => hoverBox.show(plotCh4, p, name, x, y, shown)
+                        }
+                        CustomPlotItem {
+                            id: plotAll
+                            objectName: "plotAll"
+                            graphName: "allFour"
+                            anchors.centerIn: parent
+                            width: parent.width * 0.95
+                            height: parent.height * 0.95
+                            visible: plotTabs.currentIndex === 4
+                            themeIndex: Theme.themeIndex
+                            isAutoScaleEnabled: page.autoScaleEnabled
+                            isPlottingActive: page.viewModel.isPlottingActive
+                            onLabelPositionChanged: hoverBox.visible = false
+                            Component.onCompleted: page.allPlotReady = true
+                        }
+                    }
+
+                    // ---- slider, auto scale, time label, zoom axis --------------------------
+                    Item {
+                        id: plotControls
+                        objectName: "plotControls"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        anchors.bottom: parent.bottom
+                        width: parent.width * 0.95
+                        height: 84
+
+                        Slider {
+                            id: timeSlider
+                            objectName: "timeSlider"
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.top: parent.top
+                            height: 36
+                            enabled: !page.viewModel.isPlottingActive
+                            opacity: enabled ? 1.0 : 0.35
+                            from: 0
+                            to: 1
+                            value: 1
+                            property bool settingRange: false
+
+                            // Paused: the last 128 seconds up to the stop time, starting at its end.
+                            function followPlotting() {
+                                settingRange = true
+                                if (enabled) {
+                                    const stop = page.viewModel.getStopTime()
+                                    to = stop
+                                    from = stop - 128
+                                    value = stop
+                                } else {
+                                    value = to
+                                }
+                                settingRange = false
+                            }
+                            onEnabledChanged: followPlotting()
+                            Component.onCompleted: followPlotting()
+                            onValueChanged: {
+                                if (enabled && !settingRange)
+                                    page.currentPlot.onSliderValueChanged(value)
+                            }
+
+                            background: Rectangle {
+                                x: timeSlider.leftPadding
+                                y: timeSlider.topPadding + timeSlider.availableHeight / 2 - height / 2
+                                width: timeSlider.availableWidth
+                                height: 4
+                                radius: 2
+                                color: Theme.disabledBorder
+                                Rectangle {
+                                    width: timeSlider.visualPosition * parent.width
+                                    height: parent.height
+                                    radius: 2
+                                    color: Theme.buttonBackground
+                                }
+                            }
+                            handle: Rectangle {
+                                x: timeSlider.leftPadding + timeSlider.visualPosition * (timeSlider.availableWidth - width)
+                                y: timeSlider.topPadding + timeSlider.availableHeight / 2 - height / 2
+                                width: 18
+                                height: 18
+                                radius: 9
+                                color: timeSlider.pressed ? Theme.comboHighlight : Theme.inputBackground
+                                border.color: Theme.inputBorder
+                            }
                         }
 
-                        Item { Layout.fillWidth: true }
+                        CustomCheckBox {
+                            id: autoScaleBox
+                            objectName: "autoScaleBox"
+                            anchors.left: parent.left
+                            anchors.bottom: parent.bottom
+                            height: 40
+                            indicatorWidth: 20
+                            text: qsTr("Auto Scale")
+                            checked: true
+                            onToggled: page.autoScaleEnabled = checked
+                        }
+
+                        Text {
+                            id: timeLabel
+                            objectName: "timeLabel"
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            anchors.verticalCenter: autoScaleBox.verticalCenter
+                            color: Theme.textColor
+                            font.pixelSize: Math.round(13 * page.fontFactor)
+                        }
+
+                        Row {
+                            id: zoomAxisRow
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            height: 40
+                            spacing: 6
+
+                            CustomRadioButton {
+                                id: zoomY
+                                objectName: "zoomY"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("Y")
+                                enabled: !page.viewModel.isPlottingActive
+                                onCheckedChanged: if (checked) page.applyZoomAxis("Y")
+                            }
+                            CustomRadioButton {
+                                id: zoomX
+                                objectName: "zoomX"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("X")
+                                enabled: !page.viewModel.isPlottingActive
+                                onCheckedChanged: if (checked) page.applyZoomAxis("X")
+                            }
+                            CustomRadioButton {
+                                id: zoomXY
+                                objectName: "zoomXY"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("X-Y")
+                                checked: true
+                                enabled: !page.viewModel.isPlottingActive
+                                onCheckedChanged: if (checked) page.applyZoomAxis("XY")
+                            }
+                        }
+                    }
+                }
+
+                // ---- command column ---------------------------------------------------------
+                Column {
+                    id: commandColumn
+                    objectName: "commandColumn"
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    width: 140
+                    spacing: 8
+
+                    ButtonNOX {
+                        id: saveToFileButton
+                        objectName: "saveToFileButton"
+                        width: parent.width
+                        height: 50
+                        text: qsTr("Save to File")
+                        imgSource: "qrc:/My_resource/Files/save.png"
+                        visible: page.settings.record_enable
+                        enabled: !page.viewModel.isRecordingInProgress && page.anySignalSelectedForSaving()
+                        onClicked: page.viewModel.requestToSaveToFile(notesArea.text)
+                    }
+                    ButtonNOX {
+                        id: stopSavingButton
+                        objectName: "stopSavingButton"
+                        width: parent.width
+                        height: 50
+                        text: qsTr("Stop Saving")
+                        imgSource: "qrc:/My_resource/Files/Stop.png"
+                        visible: page.settings.record_enable
+                        enabled: page.viewModel.isRecordingInProgress
+                        onClicked: {
+                            notesArea.text = ""
+                            page.viewModel.requestToStopSavingToFile()
+                        }
+                    }
+                    Text {
+                        objectName: "recordingOffHint"
+                        width: parent.width
+                        visible: !page.settings.record_enable
+                        text: qsTr("Recording is off. Enable it on the Recording page.")
+                        color: Theme.textColorHint
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: Math.round(12 * page.fontFactor)
+                    }
+                    ButtonNOX {
+                        id: playPauseButton
+                        objectName: "playPauseButton"
+                        width: parent.width
+                        height: 50
+                        toolTipVisible: true
+                        toolTipText: page.viewModel.isPlottingActive ? qsTr("Pause") : qsTr("Play")
+                        contentItem: Item {
+                            Image {
+                                anchors.centerIn: parent
+                                width: 32
+                                height: 32
+                                sourceSize.width: 32
+                                sourceSize.height: 32
+                                source: page.viewModel.isPlottingActive ? "qrc:/My_resource/Files/Pause.png"
+                                                                        : "qrc:/My_resource/Files/Play.png"
+                            }
+                        }
+                        onClicked: {
+                            page.viewModel.isPlottingActive = !page.viewModel.isPlottingActive
+                            page.viewModel.set_shouldRefreshPlot(page.viewModel.isPlottingActive)
+                        }
+                    }
+                    ButtonNOX {
+                        id: saveGraphicButton
+                        objectName: "saveGraphicButton"
+                        width: parent.width
+                        height: 50
+                        text: qsTr("Save Graphic")
+                        imgSource: "qrc:/My_resource/Files/bar-chart.png"
+                        enabled: !page.viewModel.isPlottingActive
+                        onClicked: {
+                            // Every save starts in the Graph folder, wherever the last one went.
+                            saveDialog.currentFolder = page.viewModel.getGraphFolderPath()
+                            saveDialog.open()
+                        }
+                    }
+                    Text {
+                        text: qsTr("Record Notes:")
+                        color: Theme.textColor
+                        font.pixelSize: Math.round(13 * page.fontFactor)
+                    }
+                    ScrollView {
+                        width: parent.width
+                        // Shorter when large fonts shorten the plot area, so it stays above the statistics.
+                        height: Math.max(48, Math.min(170, upperArea.height - y))
+                        background: Rectangle {
+                            color: Theme.inputBackground
+                            border.width: 1
+                            border.color: Theme.inputBorder
+                            radius: 2
+                        }
+                        TextArea {
+                            id: notesArea
+                            objectName: "notesArea"
+                            wrapMode: TextEdit.Wrap
+                            color: Theme.inputText
+                            font.pixelSize: Math.round(13 * page.fontFactor)
+                            background: null
+                            onTextChanged: {
+                                if (length > page.noteLimit) {
+                                    const cursor = Math.min(cursorPosition, page.noteLimit)
+                                    text = text.substring(0, page.noteLimit)
+                                    cursorPosition = cursor
+                                }
+                            }
+                        }
                     }
                 }
             }
 
-            Rectangle {
-                id: infoBox
-                objectName: "infoBox"
+            // ---- what the recording does: its file, time and size, where it went, its gaps --------
+            Column {
+                id: recordingBar
+                objectName: "recordingBar"
+                anchors.left: parent.left
                 anchors.right: parent.right
-                anchors.top: statisticsFrame.top
-                anchors.bottom: parent.bottom
-                width: Math.round(150 * page.fontFactor)
-                color: "transparent"
-                radius: 4
-                border.width: 1
-                border.color: Theme.inputBorder
+                anchors.top: upperArea.bottom
+                anchors.topMargin: height > 0 ? 4 : 0
+                spacing: 2
 
-                Column {
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    spacing: 6
-
+                Text {
+                    id: recordingProgress
+                    objectName: "recordingProgressText"
+                    width: parent.width
+                    visible: text !== ""
+                    color: Theme.textColor
+                    elide: Text.ElideMiddle
+                    font.pixelSize: Math.round(12 * page.fontFactor)
+                    text: ""
+                    function refresh() { text = page.viewModel.recordingProgressText() }
+                    Timer {
+                        interval: 1000
+                        repeat: true
+                        triggeredOnStart: true
+                        running: page.viewModel.isRecordingInProgress
+                        onTriggered: recordingProgress.refresh()
+                        onRunningChanged: recordingProgress.refresh()
+                    }
+                }
+                Text {
+                    objectName: "recordingSavedText"
+                    width: parent.width
+                    visible: text !== "" && !page.viewModel.isRecordingInProgress
+                    text: page.viewModel.recordingSavedText
+                    color: Theme.textColor
+                    elide: Text.ElideMiddle
+                    font.pixelSize: Math.round(12 * page.fontFactor)
+                }
+                Row {
+                    objectName: "recordingGapsRow"
+                    width: parent.width
+                    spacing: 8
+                    visible: page.viewModel.recordingGaps.length > 0
                     Text {
-                        text: qsTr("Info")
-                        color: Theme.textColor
-                        font.bold: true
-                        font.pixelSize: Math.round(14 * page.fontFactor)
+                        objectName: "recordingGapsText"
+                        width: parent.width - dismissGapsButton.width - parent.spacing
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr("Gaps in this recording (%1): %2").arg(page.viewModel.recordingGapsFile)
+                                                                      .arg(page.viewModel.recordingGaps.join(", "))
+                        color: Theme.warningText
+                        wrapMode: Text.WrapAnywhere
+                        maximumLineCount: 3
+                        elide: Text.ElideLeft
+                        font.pixelSize: Math.round(12 * page.fontFactor)
                     }
-                    Row {
-                        spacing: 8
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("Save status:")
+                    ButtonNOX {
+                        id: dismissGapsButton
+                        objectName: "dismissGapsButton"
+                        width: Math.round(90 * page.fontFactor)
+                        height: Math.round(26 * page.fontFactor)
+                        text: qsTr("Dismiss")
+                        onClicked: page.viewModel.dismissRecordingGaps()
+                    }
+                }
+            }
+
+            // ---- statistics strip and information box ---------------------------------------
+            Item {
+                id: statisticsStrip
+                objectName: "statisticsStrip"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: recordingBar.bottom
+                anchors.topMargin: 4
+                height: Math.round(270 * page.fontFactor)
+
+                TabBar {
+                    id: statisticsTabs
+                    anchors.left: parent.left
+                    anchors.top: parent.top
+                    width: Math.round(140 * page.fontFactor)
+                    height: Math.round(30 * page.fontFactor)
+                    background: Rectangle { color: "transparent" }
+                    TabButton {
+                        text: qsTr("Analog Channels")
+                        height: statisticsTabs.height
+                        font.pixelSize: Math.round(12 * page.fontFactor)
+                        contentItem: Text {
+                            text: parent.text
+                            font: parent.font
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
                             color: Theme.textColor
-                            font.pixelSize: Math.round(12 * page.fontFactor)
                         }
-                        Rectangle {
-                            id: recordingLamp
-                            objectName: "recordingLamp"
-                            width: 22
-                            height: 22
-                            radius: 11
-                            border.width: 2
+                        background: Rectangle {
+                            color: Theme.menuSelected
+                            border.width: 1
                             border.color: Theme.inputBorder
-                            color: page.viewModel.isRecordingInProgress ? "red" : "#4D0000"
                         }
                     }
-                    InfoRow {
-                        label: qsTr("Sample rate:")
-                        // The idle rate of a link that is gone is no rate of the device.
-                        value: page.viewModel.isDeviceConnected ? page.viewModel.frequency + " sps" : "-"
-                        valueName: "sampleRateText"
+                }
+
+                Rectangle {
+                    id: statisticsFrame
+                    anchors.left: parent.left
+                    anchors.top: statisticsTabs.bottom
+                    anchors.bottom: parent.bottom
+                    anchors.right: infoBox.left
+                    anchors.rightMargin: 10
+                    color: "transparent"
+                    border.width: 1
+                    border.color: Theme.inputBorder
+
+                    // At large fonts the boxes do not fit beside the information box: they scroll
+                    // inside the frame rather than run under it.
+                    Flickable {
+                        id: statisticsViewport
+                        objectName: "statisticsViewport"
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        clip: true
+                        // From the boxes' smallest widths rather than the row's implicit width: a
+                        // width that follows the row's own implicit width re-enters its layout.
+                        contentWidth: Math.max(width, page.statisticsRowMinimumWidth)
+                        contentHeight: height
+                        interactive: contentWidth > width
+                        flickableDirection: Flickable.HorizontalFlick
+                        boundsBehavior: Flickable.StopAtBounds
+                        ScrollBar.horizontal: ScrollBar {
+                            policy: statisticsViewport.contentWidth > statisticsViewport.width ? ScrollBar.AlwaysOn
+                                                                                               : ScrollBar.AlwaysOff
+                        }
+
+                        RowLayout {
+                            id: statisticsRow
+                            width: statisticsViewport.contentWidth
+                            height: statisticsViewport.height
+                            spacing: 6
+
+                            Repeater {
+                                model: 4
+                                ChannelStatisticsBox {
+                                    required property int index
+                                    readonly property int channel: index + 1
+                                    objectName: "statisticsBox" + channel
+                                    visible: page.settings["ain_enable_" + channel]
+                                    Layout.fillWidth: true
+                                    Layout.preferredWidth: Math.round(200 * page.fontFactor)
+                                    Layout.maximumWidth: Math.round(200 * page.fontFactor)
+                                    Layout.minimumWidth: Math.round(172 * page.fontFactor)
+                                    Layout.preferredHeight: Math.round(220 * page.fontFactor)
+                                    Layout.alignment: Qt.AlignTop
+                                    boxName: page.tabName(channel)
+                                    channelColor: Theme["chSeries" + channel]
+                                    textValueField: page.viewModel.channelValues[index] ?? ""
+                                    textMaxField: page.viewModel.channelMaxs[index] ?? ""
+                                    textMinField: page.viewModel.channelMins[index] ?? ""
+                                    textMeanField: page.viewModel.channelMeans[index] ?? ""
+                                    filterNames: filterNameItems
+                                    filterCurrentIndex: page.settings["digital_filter_" + channel]
+                                    isFilterComboBoxEnabled: page.settings.freq_sel !== 6
+                                    stale: page.viewModel.linkState >= 2
+                                    staleAge: page.viewModel.lastSampleAgeText
+                                    onRelayCurrentIndexChanged: (newIndex) => {
+                                        page.settings["digital_filter_" + channel] = newIndex
+                                        page.viewModel.notifyDeviceAboutFilterComboBoxCurrentIndexChange(channel, newIndex)
+                                    }
+                                }
+                            }
+
+                            ButtonNOX {
+                                id: resetStatisticsButton
+                                objectName: "resetStatisticsButton"
+                                Layout.preferredWidth: page.resetButtonWidth
+                                Layout.preferredHeight: 60
+                                leftPadding: 8
+                                rightPadding: 8
+                                Layout.alignment: Qt.AlignVCenter
+                                text: qsTr("Reset\nStatistics")
+                                imgSource: "qrc:/My_resource/Files/refresh-icon.png"
+                                onClicked: page.viewModel.resetStatistics()
+                            }
+
+                            Item { Layout.fillWidth: true }
+                        }
                     }
-                    InfoRow {
-                        label: qsTr("10V Enable:")
-                        value: page.settings.enable_10V ? qsTr("enabled") : qsTr("disabled")
-                        valueName: "enable10VText"
-                    }
-                    InfoRow {
-                        label: qsTr("GUI version:")
-                        value: page.viewModel.getGUIVersion()
-                        valueName: "guiVersionText"
-                    }
-                    InfoRow {
-                        label: qsTr("Firmware ver.:")
-                        value: page.cardVersion
-                        valueName: "firmwareVersionText"
+                }
+
+                Rectangle {
+                    id: infoBox
+                    objectName: "infoBox"
+                    anchors.right: parent.right
+                    anchors.top: statisticsFrame.top
+                    anchors.bottom: parent.bottom
+                    width: Math.round(150 * page.fontFactor)
+                    color: "transparent"
+                    radius: 4
+                    border.width: 1
+                    border.color: Theme.inputBorder
+
+                    Column {
+                        anchors.fill: parent
+                        anchors.margins: 8
+                        spacing: 6
+
+                        Text {
+                            text: qsTr("Info")
+                            color: Theme.textColor
+                            font.bold: true
+                            font.pixelSize: Math.round(14 * page.fontFactor)
+                        }
+                        Row {
+                            spacing: 8
+                            Text {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("Save status:")
+                                color: Theme.textColor
+                                font.pixelSize: Math.round(12 * page.fontFactor)
+                            }
+                            Rectangle {
+                                id: recordingLamp
+                                objectName: "recordingLamp"
+                                width: 22
+                                height: 22
+                                radius: 11
+                                border.width: 2
+                                border.color: Theme.inputBorder
+                                color: page.viewModel.isRecordingInProgress ? "red" : "#4D0000"
+                            }
+                        }
+                        InfoRow {
+                            label: qsTr("Sample rate:")
+                            // The idle rate of a link that is gone is no rate of the device.
+                            value: page.viewModel.isDeviceConnected ? page.viewModel.frequency + " sps" : "-"
+                            valueName: "sampleRateText"
+                        }
+                        InfoRow {
+                            label: qsTr("10V Enable:")
+                            value: page.settings.enable_10V ? qsTr("enabled") : qsTr("disabled")
+                            valueName: "enable10VText"
+                        }
+                        InfoRow {
+                            label: qsTr("GUI version:")
+                            value: page.viewModel.getGUIVersion()
+                            valueName: "guiVersionText"
+                        }
+                        InfoRow {
+                            label: qsTr("Firmware ver.:")
+                            value: page.cardVersion
+                            valueName: "firmwareVersionText"
+                        }
                     }
                 }
             }
         }
-    }
     }
 
     // ---- hover read-out -----------------------------------------------------------------
