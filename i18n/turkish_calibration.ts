@@ -165,6 +165,18 @@ may be unchanged; check the device and save again.</source>
 (son kalibrasyon işlemi: %1). Kalıcı kalibrasyon
 değişmemiş olabilir; cihazı kontrol edip tekrar kaydedin.</translation>
     </message>
+    <message>
+        <source>The connection to the device was closed before the operation ended.</source>
+        <translation>Cihaz bağlantısı işlem bitmeden kapandı.</translation>
+    </message>
+    <message>
+        <source>There is no verified calibration to save.
+Upload a calibration file on this connection first;
+it is saved only after its read-back matched.</source>
+        <translation>Kaydedilecek doğrulanmış bir kalibrasyon yok.
+Önce bu bağlantıda bir kalibrasyon dosyası yükleyin;
+kalibrasyon ancak geri okuması eşleştikten sonra kaydedilir.</translation>
+    </message>
 </context>
 <context>
     <name>CalibrationBackup</name>

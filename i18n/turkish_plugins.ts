@@ -57,4 +57,106 @@
         <translation>%1 portu açılamıyor: %2</translation>
     </message>
 </context>
+<context>
+    <name>MqttPage</name>
+    <message>
+        <source>MQTT Publishing</source>
+        <translation>MQTT Yayını</translation>
+    </message>
+    <message>
+        <source>Publishes every sample to an MQTT broker under the topic prefix: &lt;prefix&gt;/samples, &lt;prefix&gt;/meta and &lt;prefix&gt;/status. While the broker cannot be reached the samples wait on disk and are sent in order when it is back.</source>
+        <translation>Her örneği bir MQTT broker&apos;ına, konu önekinin altında yayınlar: &lt;prefix&gt;/samples, &lt;prefix&gt;/meta ve &lt;prefix&gt;/status. Broker&apos;a ulaşılamadığı sürece örnekler diskte bekler ve broker geri geldiğinde sırayla gönderilir.</translation>
+    </message>
+    <message>
+        <source>Publish live samples</source>
+        <translation>Canlı örnekleri yayınla</translation>
+    </message>
+    <message>
+        <source>Broker host</source>
+        <translation>Broker sunucusu</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>TLS (the broker&apos;s certificate is checked)</source>
+        <translation>TLS (broker&apos;ın sertifikası doğrulanır)</translation>
+    </message>
+    <message>
+        <source>CA file</source>
+        <translation>CA dosyası</translation>
+    </message>
+    <message>
+        <source>empty: the system&apos;s certificate authorities</source>
+        <translation>boş: sistemin sertifika yetkilileri</translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation>Kullanıcı adı</translation>
+    </message>
+    <message>
+        <source>empty: no login</source>
+        <translation>boş: oturum açılmaz</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Şifre</translation>
+    </message>
+    <message>
+        <source>stored (type to replace)</source>
+        <translation>kayıtlı (değiştirmek için yazın)</translation>
+    </message>
+    <message>
+        <source>none stored</source>
+        <translation>kayıtlı şifre yok</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Cihaz adı</translation>
+    </message>
+    <message>
+        <source>Topic prefix</source>
+        <translation>Konu öneki</translation>
+    </message>
+    <message>
+        <source>Topics</source>
+        <translation>Konular</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Durum</translation>
+    </message>
+</context>
+<context>
+    <name>MqttSampleFeed</name>
+    <message>
+        <source>Off</source>
+        <translation>Kapalı</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Bağlanıyor</translation>
+    </message>
+    <message>
+        <source>Connected, %1 messages/s</source>
+        <translation>Bağlı, %1 mesaj/sn</translation>
+    </message>
+    <message>
+        <source>Reconnecting: %1</source>
+        <translation>Yeniden bağlanıyor: %1</translation>
+    </message>
+    <message>
+        <source>; %1 samples waiting</source>
+        <translation>; %1 örnek bekliyor</translation>
+    </message>
+    <message>
+        <source>, oldest %1 s</source>
+        <translation>, en eskisi %1 sn</translation>
+    </message>
+    <message>
+        <source>; %1 samples dropped</source>
+        <translation>; %1 örnek atıldı</translation>
+    </message>
+</context>
 </TS>

@@ -29,6 +29,14 @@ Lütfen kurulumu yeniden çalıştırın.</translation>
         <source>OK</source>
         <translation>Tamam</translation>
     </message>
+    <message>
+        <source>Device firmware: %1</source>
+        <translation>Cihaz yazılımı: %1</translation>
+    </message>
+    <message>
+        <source>Do not unplug the device or close the program until the update has ended.</source>
+        <translation>Güncelleme bitene kadar cihazı çıkarmayın ve programı kapatmayın.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -65,6 +73,64 @@ Cihaz önyükleyicisinde bekliyor: cihazı kapatıp yeniden açın, ardından ba
 The device is waiting in its boot loader: switch it off and on again, then connect and update again.</source>
         <translation>Yazılım güncelleme programı başlatılamadı (%1).
 Cihaz önyükleyicisinde bekliyor: cihazı kapatıp yeniden açın, ardından bağlanıp yeniden güncelleyin.</translation>
+    </message>
+    <message>
+        <source>Firmware update in progress...</source>
+        <translation>Yazılım güncellemesi sürüyor...</translation>
+    </message>
+    <message>
+        <source>%1 of %2 bytes written.</source>
+        <translation>%1 / %2 bayt yazıldı.</translation>
+    </message>
+    <message>
+        <source>The program closes when the update has ended.
+Do not unplug the device.</source>
+        <translation>Güncelleme bittiğinde program kapanacak.
+Cihazı çıkarmayın.</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareHandOver</name>
+    <message>
+        <source>The update request could not be sent to the device.
+Nothing was written; reconnect and try again.</source>
+        <translation>Güncelleme isteği cihaza gönderilemedi.
+Hiçbir şey yazılmadı; yeniden bağlanıp tekrar deneyin.</translation>
+    </message>
+    <message>
+        <source>The port could not be released for the firmware update program.
+The device is waiting in its boot loader: switch it off and on again, then connect and update again.</source>
+        <translation>Port, yazılım güncelleme programı için serbest bırakılamadı.
+Cihaz önyükleyicisinde bekliyor: cihazı kapatıp yeniden açın, ardından bağlanıp yeniden güncelleyin.</translation>
+    </message>
+</context>
+<context>
+    <name>FirmwareImageCheck</name>
+    <message>
+        <source>The firmware image does not exist:
+%1</source>
+        <translation>Yazılım dosyası bulunamadı:
+%1</translation>
+    </message>
+    <message>
+        <source>The firmware image cannot be read:
+%1</source>
+        <translation>Yazılım dosyası okunamıyor:
+%1</translation>
+    </message>
+    <message>
+        <source>The firmware image is empty:
+%1</source>
+        <translation>Yazılım dosyası boş:
+%1</translation>
+    </message>
+    <message>
+        <source>The firmware image is larger than the device can hold
+(%1 bytes, at most %2):
+%3</source>
+        <translation>Yazılım dosyası cihazın alabileceğinden büyük
+(%1 bayt, en fazla %2):
+%3</translation>
     </message>
 </context>
 </TS>
