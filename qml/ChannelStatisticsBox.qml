@@ -28,6 +28,9 @@ Rectangle {
     readonly property int fieldHeight: Math.round(30 * fontFactor)
     readonly property int fieldWidth: Math.round(Math.max(112 * fontFactor, width - 58 * fontFactor))
     readonly property int labelWidth: Math.round(44 * fontFactor)
+    // The box width that shows the chosen filter's name whole.
+    readonly property int filterNeededWidth: Math.ceil(filterSelector.contentItem.implicitWidth + filterSelector.leftPadding
+                                                       + filterSelector.rightPadding) + Math.round(58 * fontFactor)
 
     color: "transparent"
     radius: 4

@@ -17,7 +17,8 @@ Rectangle {
     readonly property bool connected: viewModel.isDeviceConnected
     readonly property int labelSize: Math.round(13 * fontFactor)
     readonly property int controlHeight: Math.round(30 * Math.max(1, fontFactor))
-    readonly property int columnWidth: 270
+    // Labels keep their room as large fonts widen them.
+    readonly property int columnWidth: Math.round(270 * Math.max(1, fontFactor))
     readonly property int selectorWidth: 120
     // The decimals field's text as last accepted: 1 to 7, or empty before any.
     property string lastAcceptedDigits: ""

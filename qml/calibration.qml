@@ -82,7 +82,7 @@ Rectangle {
 
     component FieldLabel: Label {
         color: Theme.textColor
-        width: 70
+        width: Math.max(70, implicitWidth)
         font.pixelSize: Math.round(14 * Theme.fontSizeMultiplier)
         anchors.verticalCenter: parent.verticalCenter
     }

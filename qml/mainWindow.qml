@@ -448,6 +448,8 @@ ApplicationWindow {
                 width: parent.width * 0.8
                 // Large fonts wrap a long label ("Bağlantıyı Kes") rather than cut it.
                 height: Math.max(30, contentItem.implicitHeight + 8)
+                leftPadding: 2
+                rightPadding: 2
                 readonly property bool offersDisconnect: rootQmlWindow.isDeviceConnected || rootQmlWindow.isLinkReconnecting
                 text: offersDisconnect ? qsTr("Disconnect") : qsTr("Connect")
                 background: Rectangle {
@@ -568,6 +570,9 @@ ApplicationWindow {
             font.pixelSize: Math.round(18 * Theme.fontSizeMultiplier)
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            leftPadding: 12
+            rightPadding: 12
             topPadding: 20
             bottomPadding: 10
         }
@@ -693,6 +698,9 @@ ApplicationWindow {
             font.pixelSize: Math.round(18 * Theme.fontSizeMultiplier)
             font.bold: true
             horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            leftPadding: 12
+            rightPadding: 12
             topPadding: 20
             bottomPadding: 10
         }

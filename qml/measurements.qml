@@ -32,19 +32,28 @@ Rectangle {
         for (let n = 1; n <= 4; ++n)
             if (settings["ain_enable_" + n])
                 ++boxes
-        return boxes * (Math.round(172 * fontFactor) + 6) + resetButtonWidth + 6
+        return boxes * (statisticsBoxMinimumWidth + 6) + resetButtonWidth + 6
     }
+    // Every statistics box is as wide as the one whose filter choice needs the most room.
+    readonly property int statisticsBoxMinimumWidth: {
+        let widest = Math.round(172 * fontFactor)
+        for (let i = 0; i < statisticsBoxes.count; ++i) {
+            const box = statisticsBoxes.itemAt(i)
+            if (box)
+                widest = Math.max(widest, box.filterNeededWidth)
+        }
+        return widest
+    }
+
     // Wide enough for the longest line of its text: a word does not break, so a narrower
     // button would cut it ("İstatistikleri" in Turkish).
-    readonly property int resetButtonWidth: {
-        let widest = 0
-        const lines = qsTr("Reset\nStatistics").split("\n")
-        for (let i = 0; i < lines.length; ++i)
-            widest = Math.max(widest, buttonTextMetrics.advanceWidth(lines[i]))
-        return Math.max(Math.round(120 * fontFactor), Math.ceil(widest) + 22 + 6 + 2 * 8)
-    }
-    FontMetrics {
-        id: buttonTextMetrics
+    readonly property int resetButtonWidth: Math.max(Math.round(120 * fontFactor),
+                                                     Math.ceil(resetLabelProbe.contentWidth) + 22 + 6 + 2 * 8)
+    Text {
+        id: resetLabelProbe
+        visible: false
+        text: qsTr("Reset\nStatistics")
+        font.family: resetStatisticsButton.font.family
         font.bold: true
         font.pixelSize: Math.round(14 * page.fontFactor)
     }
@@ -524,7 +533,8 @@ Rectangle {
                     objectName: "commandColumn"
                     anchors.right: parent.right
                     anchors.top: parent.top
-                    width: 140
+                    // Wider at large fonts: a word of a button's label cannot break.
+                    width: Math.round(140 * Math.max(1, page.fontFactor))
                     spacing: 8
 
                     ButtonNOX {
@@ -773,6 +783,7 @@ Rectangle {
                             spacing: 6
 
                             Repeater {
+                                id: statisticsBoxes
                                 model: 4
                                 ChannelStatisticsBox {
                                     required property int index
@@ -780,9 +791,10 @@ Rectangle {
                                     objectName: "statisticsBox" + channel
                                     visible: page.settings["ain_enable_" + channel]
                                     Layout.fillWidth: true
-                                    Layout.preferredWidth: Math.round(200 * page.fontFactor)
-                                    Layout.maximumWidth: Math.round(200 * page.fontFactor)
-                                    Layout.minimumWidth: Math.round(172 * page.fontFactor)
+                                    Layout.preferredWidth: Math.max(Math.round(200 * page.fontFactor),
+                                                                    page.statisticsBoxMinimumWidth)
+                                    Layout.maximumWidth: Layout.preferredWidth
+                                    Layout.minimumWidth: page.statisticsBoxMinimumWidth
                                     Layout.preferredHeight: Math.round(220 * page.fontFactor)
                                     Layout.alignment: Qt.AlignTop
                                     boxName: page.tabName(channel)
@@ -807,6 +819,7 @@ Rectangle {
                                 id: resetStatisticsButton
                                 objectName: "resetStatisticsButton"
                                 Layout.preferredWidth: page.resetButtonWidth
+                                Layout.minimumWidth: page.resetButtonWidth
                                 Layout.preferredHeight: 60
                                 leftPadding: 8
                                 rightPadding: 8

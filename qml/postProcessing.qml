@@ -565,7 +565,8 @@ Rectangle {
             Text {
                 objectName: "partsDialogText"
                 width: parent.width
-                wrapMode: Text.WordWrap
+                // File names have no spaces to break at.
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 text: qsTr("This file is one part of a recording split into %1 parts (%2 to %3). Open all parts as one recording?")
                       .arg(partsDialog.parts.length).arg(partsDialog.firstName).arg(partsDialog.lastName)
                 color: Theme.textColor

@@ -34,7 +34,7 @@ const char* const kMayElide[] = {"recordingProgressText", "recordingSavedText", 
 // Ten characters, the longest a channel name may be, in wide letters.
 const char* const kChannelNames[] = {"Moment M-1", "Weight W-2", "Moment M-3", "Weight W-4"};
 
-enum class Walk { Page, AllTab, DropDowns, Dialog };
+enum class Walk { Page, AllTab, DropDowns, Dialog, Drawer };
 
 bool isLeaf(const QQuickItem* aItem)
 {
@@ -79,8 +79,16 @@ void checkTextIsWhole(const QQuickItem* aItem, QStringList& aFaults)
 {
     if (!aItem->isVisible() || aItem->opacity() <= 0.01)
         return;
-    if (aItem->inherits("QQuickText") && aItem->property("truncated").toBool() && !mayElide(aItem))
-        aFaults << QStringLiteral("%1 is cut off").arg(describe(aItem));
+    if (aItem->inherits("QQuickText") && !mayElide(aItem)) {
+        if (aItem->property("truncated").toBool())
+            aFaults << QStringLiteral("%1 is cut off (%2 of its %3 pixels shown)")
+                           .arg(describe(aItem))
+                           .arg(aItem->width())
+                           .arg(aItem->implicitWidth());
+        // A word too long for a wrapping text's width is drawn past its edge.
+        else if (aItem->property("contentWidth").toReal() > aItem->width() + 1.0)
+            aFaults << QStringLiteral("%1 runs past its %2 pixels").arg(describe(aItem)).arg(aItem->width());
+    }
     const QList<QQuickItem*> children = aItem->childItems();
     for (const QQuickItem* child : children)
         checkTextIsWhole(child, aFaults);
@@ -369,6 +377,8 @@ bool TestLayoutWalk::startIn(int aLanguage)
         store->setProperty(qPrintable(QStringLiteral("ain_enable_%1").arg(n)), true);
         store->setProperty(qPrintable(QStringLiteral("save_ain%1_enable").arg(n)), true);
         store->setProperty(qPrintable(QStringLiteral("an_in%1_name").arg(n)), QString::fromLatin1(kChannelNames[n - 1]));
+        // The digital filter with the longest name in both languages.
+        store->setProperty(qPrintable(QStringLiteral("digital_filter_%1").arg(n)), 3);
     }
     store->setAin_type_1(2);
     store->setBridge_type_1(1);
@@ -441,6 +451,8 @@ void TestLayoutWalk::everythingFitsTheSmallestWindow_data()
             for (const char* page : kPages)
                 QTest::addRow("%s %d%% %s drop-downs", code, size, page)
                     << language << size << QString::fromLatin1(page) << int(Walk::DropDowns) << -1;
+            QTest::addRow("%s %d%% menu drawer", code, size)
+                << language << size << QStringLiteral("analogInputs.qml") << int(Walk::Drawer) << -1;
             for (int i = 0; i < int(std::size(kDialogs)); ++i)
                 QTest::addRow("%s %d%% %s on %s", code, size, kDialogs[i].dialog, kDialogs[i].page)
                     << language << size << QString::fromLatin1(kDialogs[i].page) << int(Walk::Dialog) << i;
@@ -483,14 +495,26 @@ void TestLayoutWalk::everythingFitsTheSmallestWindow()
         settle();
         faults = layoutFaults(pageItem, window);
         showRecordingTexts(pageItem, false);
-        // Known: at the largest font the statistics strip and a recording's gap list leave the
-        // command column less height than its buttons need.
-        if (page == QLatin1String("measurements.qml") && fontSize == 150)
-            QEXPECT_FAIL("", "the command column overruns the recording bar at 150 %", Continue);
         break;
     case Walk::DropDowns:
         faults = dropDownFaults(pageItem, window);
         break;
+    case Walk::Drawer: {
+        QObject* drawer = m_ui->find(QStringLiteral("menuDrawer"));
+        QVERIFY(drawer);
+        auto* content = qvariant_cast<QQuickItem*>(drawer->property("contentItem"));
+        QVERIFY(content);
+        faults = layoutFaults(content, window);
+        // The connect button's other label, as a connected device shows it. No device connects
+        // in this walk, so the flag's binding would say false again: setting it back is the same.
+        m_ui->window()->setProperty("isDeviceConnected", true);
+        settle();
+        QCOMPARE(m_ui->find(QStringLiteral("connectButton"))->property("text").toString(),
+                 language == 1 ? QStringLiteral("Ba\u011Flant\u0131y\u0131 Kes") : QStringLiteral("Disconnect"));
+        faults += layoutFaults(content, window);
+        m_ui->window()->setProperty("isDeviceConnected", false);
+        break;
+    }
     case Walk::Dialog: {
         const DialogCase& entry = kDialogs[dialog];
         QObject* popup = findIn(pageItem, entry.dialog);
