@@ -307,8 +307,10 @@ void TestPostProcessingPage::windowKeepsRunningWhileALargeFileIsRead()
     QQuickItem* bar = m_ui->item(QStringLiteral("loadProgressBar"));
     int ticksWhileReading = 0;
     QList<double> shownProgress;
+    // Fires at every pass of the event loop: a window that keeps running passes it many times
+    // during the read, however fast the machine reads.
     QTimer timer;
-    timer.setInterval(5);
+    timer.setInterval(0);
     connect(&timer, &QTimer::timeout, this, [&] {
         if (!m_vm->isLoading())
             return;
