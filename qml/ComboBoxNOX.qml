@@ -17,6 +17,9 @@ ComboBox {
     implicitWidth: buttonWidth
     implicitHeight: 30
 
+    // The font the widths are measured in: a binding that reads it is evaluated again once the
+    // measuring follows a new font size, not before.
+    readonly property font measuredFont: itemMetrics.font
     // Measured bold, as the current entry is drawn.
     function textWidth(aText) {
         return Math.ceil(itemMetrics.advanceWidth(aText))

@@ -9,8 +9,7 @@ ComboBoxNOX {
     property var texts: []
     // The width that shows every entry whole when it is the chosen one.
     readonly property int fullWidth: {
-        font.family
-        font.pixelSize
+        measuredFont
         let widest = 0
         for (let i = 0; i < texts.length; ++i)
             widest = Math.max(widest, textWidth(texts[i]))

@@ -367,10 +367,10 @@ bool TestLayoutWalk::startIn(int aLanguage)
     m_ui.reset();
     m_ui = std::make_unique<UiHarness>();
     m_ui->setLanguage(aLanguage);
-    if (!m_ui->start())
-        return false;
-    m_language = aLanguage;
     SettingsManager* store = m_ui->settings();
+    // The window starts at the largest font, as it does when the settings file asks for it:
+    // what is measured when a page is made must follow that size, not the default one.
+    store->setUi_fontSizeMultiplier(150);
     // Every channel on, in the widest row shapes and with the longest names, and recording
     // offered: the most to fit.
     for (int n = 1; n <= 4; ++n) {
@@ -385,6 +385,9 @@ bool TestLayoutWalk::startIn(int aLanguage)
     store->setAin_type_2(1);
     store->setAin_type_3(4);
     store->setRecord_enable(true);
+    if (!m_ui->start())
+        return false;
+    m_language = aLanguage;
     m_ui->window()->resize(1200, 719);
     return QTest::qWaitFor([this] { return m_ui->window()->width() == 1200 && m_ui->window()->height() == 719; });
 }
