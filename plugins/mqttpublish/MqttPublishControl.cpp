@@ -103,9 +103,10 @@ bool MqttPublishControl::setPassword(const QString& aPassword)
         return removed;
     }
     QDir().mkpath(AppPaths::configurationFolder());
-    // Readable by the user alone before anything is written into it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+    // Readable by the user alone from the moment it exists, and before anything is written
+    // into a file that was there already.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !file.setPermissions(ownerOnly)
         || file.write(aPassword.toUtf8()) < 0 || !file.flush()) {
         qWarning() << "MQTT: cannot store the password in" << passwordPath() << "-" << file.errorString();
         return false;

@@ -3,13 +3,18 @@
 // publisher sees: refused while the broker is down, connected once it is up.
 #include "MqttTestBroker.h"
 #include "pages/PageHarness.h"
+#include "plugins/mqttpublish/MqttPublishControl.h"
 #include "session/MainWindow.h"
 #include "settings/SettingsManager.h"
 
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 class TestMqttPage : public QObject
 {
@@ -67,6 +72,42 @@ private slots:
         QVERIFY(host->isEnabled());
         QTRY_VERIFY(status->property("text").toString().startsWith(QStringLiteral("Off")));
     }
+
+    // The broker password is stored for the user alone, whatever the process's file mode mask
+    // and whatever mode a file left there had.
+    void storedPasswordIsTheUsersAlone()
+    {
+        PageHarness harness;
+        harness.controller().setQmlEngine(&harness.engine());
+        QObject* mqtt = harness.engine().rootContext()->contextProperty(QStringLiteral("mqttPublish")).value<QObject*>();
+        QVERIFY(mqtt);
+        const mode_t previousMask = ::umask(0);
+        const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+        const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        for (bool leftOpen : {false, true}) {
+            bool stored = false;
+            if (leftOpen) {
+                QVERIFY(QMetaObject::invokeMethod(mqtt, "setPassword", Q_RETURN_ARG(bool, stored),
+                                                  Q_ARG(QString, QString())));
+                QFile left(passwordFile());
+                QVERIFY(left.open(QIODevice::WriteOnly));
+                QVERIFY(left.setPermissions(ownerOnly | others));
+            }
+            QVERIFY(QMetaObject::invokeMethod(mqtt, "setPassword", Q_RETURN_ARG(bool, stored),
+                                              Q_ARG(QString, QStringLiteral("s3cret"))));
+            QVERIFY(stored);
+            QFile file(passwordFile());
+            QVERIFY2(file.exists(), qPrintable(passwordFile()));
+            QCOMPARE(file.permissions() & others, QFileDevice::Permissions());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("s3cret"));
+        }
+    }
+
+private:
+    static QString passwordFile() { return MqttPublishControl::passwordPath(); }
 };
 
 QTEST_MAIN(TestMqttPage)
