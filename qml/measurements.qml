@@ -191,7 +191,8 @@ Rectangle {
         id: pageScroll
         objectName: "pageScroll"
         anchors.fill: parent
-        clip: true
+        // A clip costs the renderer on every frame: only while there is something to hide.
+        clip: contentHeight > height
         contentWidth: width
         contentHeight: Math.max(height, page.minimumContentHeight)
         interactive: contentHeight > height
