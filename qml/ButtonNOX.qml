@@ -11,6 +11,11 @@ Button {
     property string toolTipText: ""
     property color backgroundColor: Theme.buttonBackground
 
+    // The width that shows the label without cutting a word: a word does not break onto a line
+    // of its own, so a narrower button draws it past its edge.
+    readonly property int wholeWordsWidth: Math.ceil(wordsProbe.contentWidth) + leftPadding + rightPadding
+                                           + (icon.visible ? icon.width + contentRow.spacing : 0)
+
     hoverEnabled: true
     scale: control.enabled && control.pressed ? 0.96 : 1.0
 
@@ -61,6 +66,13 @@ Button {
                 color: control.enabled ? Theme.buttonText : Theme.textColorSecondary
             }
         }
+    }
+
+    Text {
+        id: wordsProbe
+        visible: false
+        text: control.text.replace(/\s+/g, "\n")
+        font: label.font
     }
 
     ToolTipNOX {

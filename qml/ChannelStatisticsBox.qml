@@ -29,8 +29,7 @@ Rectangle {
     readonly property int fieldWidth: Math.round(Math.max(112 * fontFactor, width - 58 * fontFactor))
     readonly property int labelWidth: Math.round(44 * fontFactor)
     // The box width that shows the chosen filter's name whole.
-    readonly property int filterNeededWidth: Math.ceil(filterSelector.contentItem.implicitWidth + filterSelector.leftPadding
-                                                       + filterSelector.rightPadding) + Math.round(58 * fontFactor)
+    readonly property int filterNeededWidth: filterSelector.currentTextWidth + Math.round(58 * fontFactor)
 
     color: "transparent"
     radius: 4
@@ -79,7 +78,7 @@ Rectangle {
                 id: staleAgeText
                 objectName: "staleAgeText"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: box.stale && box.staleAge !== ""
+                visible: box.stale
                 text: box.staleAge
                 color: Theme.warningText
                 font.pixelSize: Math.round(12 * box.fontFactor)

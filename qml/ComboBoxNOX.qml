@@ -11,8 +11,12 @@ ComboBox {
     property int buttonWidth: 137
     property int popupMaxHeight: 0
     readonly property int itemPadding: 12
-    // What the closed selector needs besides its text: paddings and the arrow.
-    readonly property int closedTextPadding: leftPadding + rightPadding + 7 + indicator.width + spacing
+    // What the closed selector needs besides its text: its paddings and those of its text, which
+    // leave room for the arrow.
+    readonly property int closedTextPadding: leftPadding + rightPadding + contentItem.leftPadding
+                                             + contentItem.rightPadding
+    // The width that shows the current entry whole.
+    readonly property int currentTextWidth: Math.ceil(contentItem.implicitWidth) + leftPadding + rightPadding
 
     implicitWidth: buttonWidth
     implicitHeight: 30

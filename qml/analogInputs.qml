@@ -497,8 +497,8 @@ Rectangle {
                     FieldLabel {
                         objectName: "valueLabel" + row.channel
                         width: parent.width
-                        text: page.viewModel.valuesStale && page.viewModel.lastSampleAgeText !== ""
-                              ? qsTr("Value:") + " " + page.viewModel.lastSampleAgeText : qsTr("Value:")
+                        text: page.viewModel.valuesStale ? qsTr("Value:") + " " + page.viewModel.lastSampleAgeText
+                                                         : qsTr("Value:")
                     }
                     TextEntry {
                         objectName: "valueField" + row.channel

@@ -45,18 +45,8 @@ Rectangle {
         return widest
     }
 
-    // Wide enough for the longest line of its text: a word does not break, so a narrower
-    // button would cut it ("İstatistikleri" in Turkish).
-    readonly property int resetButtonWidth: Math.max(Math.round(120 * fontFactor),
-                                                     Math.ceil(resetLabelProbe.contentWidth) + 22 + 6 + 2 * 8)
-    Text {
-        id: resetLabelProbe
-        visible: false
-        text: qsTr("Reset\nStatistics")
-        font.family: resetStatisticsButton.font.family
-        font.bold: true
-        font.pixelSize: Math.round(14 * page.fontFactor)
-    }
+    // Never narrower than its longest word ("İstatistikleri" in Turkish).
+    readonly property int resetButtonWidth: Math.max(Math.round(120 * fontFactor), resetStatisticsButton.wholeWordsWidth)
 
     // Room the plots and their commands keep at any font size; below it the page scrolls.
     readonly property int minimumUpperHeight: Math.round(360 * Math.max(1, fontFactor))
@@ -534,8 +524,9 @@ Rectangle {
                     objectName: "commandColumn"
                     anchors.right: parent.right
                     anchors.top: parent.top
-                    // Wider at large fonts: a word of a button's label cannot break.
-                    width: Math.round(140 * Math.max(1, page.fontFactor))
+                    // Wider where a word of a button's label needs it (large fonts, Turkish).
+                    width: Math.max(140, saveToFileButton.wholeWordsWidth, stopSavingButton.wholeWordsWidth,
+                                    saveGraphicButton.wholeWordsWidth)
                     spacing: 8
 
                     ButtonNOX {
@@ -822,8 +813,6 @@ Rectangle {
                                 Layout.preferredWidth: page.resetButtonWidth
                                 Layout.minimumWidth: page.resetButtonWidth
                                 Layout.preferredHeight: 60
-                                leftPadding: 8
-                                rightPadding: 8
                                 Layout.alignment: Qt.AlignVCenter
                                 text: qsTr("Reset\nStatistics")
                                 imgSource: "qrc:/My_resource/Files/refresh-icon.png"

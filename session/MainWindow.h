@@ -85,6 +85,8 @@ public:
     void setIsRecordingInProgress(bool value);
 
     int linkState() const { return m_linkState; }
+    // No data for a while from a device that should be streaming: what the pages show is old.
+    bool isStreamInterrupted() const { return m_linkState >= LinkSilent; }
     int linkSilenceSeconds() const { return m_linkSilenceSeconds; }
     // What the pages show about the stream; empty while it flows or no device is connected.
     QString linkStateText() const;

@@ -195,7 +195,7 @@ QString MainWindow::linkStateText() const
 
 QString MainWindow::lastSampleAgeText() const
 {
-    if (m_linkState != LinkSilent && m_linkState != LinkReconnecting)
+    if (!isStreamInterrupted())
         return QString();
     return tr("%1 s ago").arg(m_linkSilenceSeconds);
 }

@@ -172,16 +172,15 @@ void StreamDecoder::advanceRecordingClock()
 
 void StreamDecoder::accumulate(const std::array<float, 4>& values)
 {
+    m_statisticsPending = true;
     if (m_resetPending) {
         for (int ch = 0; ch < kChannelCount; ++ch)
             m_min[ch] = m_max[ch] = m_sum[ch] = values[ch];
         m_count = 1;
         m_resetPending = false;
-        m_statisticsPending = true;
         return;
     }
     ++m_count;
-    m_statisticsPending = true;
     for (int ch = 0; ch < kChannelCount; ++ch) {
         const double v = values[ch];
         m_sum[ch] += v;
@@ -239,15 +238,17 @@ void StreamDecoder::afterFullBatch(const StreamParameters& parameters)
         m_displayCounter = kStatisticsRefreshThreshold + 1;
         return;
     }
-    emit newStatisticsDataAvailable(buildStatistics(parameters));
-    m_statisticsPending = false;
-    m_displayCounter = 0;
+    emitStatistics(parameters);
 }
 
 void StreamDecoder::flushStatistics(const StreamParameters& parameters)
 {
-    if (!m_statisticsPending || m_count == 0 || !parameters.shouldRefreshPlot)
-        return;
+    if (m_statisticsPending && m_count > 0 && parameters.shouldRefreshPlot)
+        emitStatistics(parameters);
+}
+
+void StreamDecoder::emitStatistics(const StreamParameters& parameters)
+{
     emit newStatisticsDataAvailable(buildStatistics(parameters));
     m_statisticsPending = false;
     m_displayCounter = 0;

@@ -76,6 +76,7 @@ private:
     void advanceRecordingClock();
     void accumulate(const std::array<float, 4>& values);
     void afterFullBatch(const StreamParameters& parameters);
+    void emitStatistics(const StreamParameters& parameters);
 
     QLocale m_cLocale;
     CsvRecorder* m_recorder = nullptr;

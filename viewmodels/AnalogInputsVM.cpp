@@ -33,7 +33,7 @@ bool AnalogInputsVM::isDeviceConnected() const
 
 bool AnalogInputsVM::valuesStale() const
 {
-    return mainWindow()->linkState() >= MainWindow::LinkSilent;
+    return mainWindow()->isStreamInterrupted();
 }
 
 QString AnalogInputsVM::lastSampleAgeText() const
