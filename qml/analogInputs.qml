@@ -497,6 +497,9 @@ Rectangle {
                     FieldLabel {
                         objectName: "valueLabel" + row.channel
                         width: parent.width
+                        // With the age of a stale value the label may need a second line.
+                        elide: Text.ElideNone
+                        wrapMode: Text.WordWrap
                         text: page.viewModel.valuesStale ? qsTr("Value:") + " " + page.viewModel.lastSampleAgeText
                                                          : qsTr("Value:")
                     }

@@ -957,10 +957,12 @@ Rectangle {
     }
 
     // ---- not connected --------------------------------------------------------------------
-    // The stream has stopped or the port is being reopened: say so over the frozen plots.
+    // The stream has stopped or the port is being reopened: say so over the frozen plots,
+    // below their tabs, which stay in reach.
     Rectangle {
         id: linkStateBanner
         objectName: "linkStateBanner"
+        parent: plotCell
         anchors.top: parent.top
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.topMargin: 4
