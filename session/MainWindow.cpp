@@ -181,6 +181,7 @@ void MainWindow::makeConnections()
             on_stop_pushbutton_clicked();
     });
     connect(m_seeker, &DeviceSeeker::seekingChanged, this, &MainWindow::updateLinkState);
+    connect(m_run, &MeasurementRun::stopRecordingRequested, this, &MainWindow::onStopSavePushButtonClicked);
     connect(m_recorder, &CsvRecorder::showWarningMessage, this, &MainWindow::showWarningMessage);
     connect(m_linkWatchdogTimer, &QTimer::timeout, this, &MainWindow::is_connected_timer_timeout);
     connect(m_pauseTimer, &QTimer::timeout, this, &MainWindow::pause_timer_timeout);
@@ -1053,6 +1054,8 @@ void MainWindow::load_timer_timeout()
 
 void MainWindow::on_write_flash_pushButton_clicked()
 {
+    if (m_run->holdForAnswer(tr("Saving to the device's permanent memory"), [this] { on_write_flash_pushButton_clicked(); }))
+        return;
     const bool portOpen = m_serialPort->readerPortOpen();
     const bool recovering = m_serialPort->recoveryInProgress();
     if (!portOpen || recovering) {
@@ -1147,6 +1150,9 @@ void MainWindow::saveConfigurationToFile(QString filePath)
 
 void MainWindow::loadConfigurationFromFile_newGUI(QString filePath)
 {
+    if (m_isDeviceConnected
+        && m_run->holdForAnswer(tr("Loading a configuration"), [this, filePath] { loadConfigurationFromFile_newGUI(filePath); }))
+        return;
     if (!ConfigurationFile::load(*m_settings, filePath)) {
         emit showWarningMessage(tr("Warning"), tr("There is no configuration file\n%1")
                                                    .arg(QDir::toNativeSeparators(filePath)));

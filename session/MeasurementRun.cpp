@@ -77,3 +77,23 @@ QString MeasurementRun::stopQuestion(const QString& action) const
         return QString();
     return tr("A recording is running. %1 will stop it.").arg(action);
 }
+
+bool MeasurementRun::holdForAnswer(const QString& action, std::function<void()> proceed)
+{
+    if (!m_recording)
+        return false;
+    // A second question replaces the first: the user answers what is shown.
+    m_heldAction = std::move(proceed);
+    emit questionAsked(stopQuestion(action));
+    return true;
+}
+
+void MeasurementRun::answer(bool stopRecording)
+{
+    std::function<void()> action = std::move(m_heldAction);
+    m_heldAction = nullptr;
+    if (!stopRecording || !action)
+        return;
+    emit stopRecordingRequested();
+    action();
+}

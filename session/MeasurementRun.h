@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 // A run is what the user expects to go on whatever page is shown: a recording, or a
 // publication of the samples (MQTT, the live stream). This class holds whether one is on and
 // decides what a page change may do to the measurement: the measurements page starts it,
@@ -44,12 +46,23 @@ public:
     // Before an action that changes the device: the question to ask while a recording runs
     // ("A recording is running. <action> will stop it."), empty when nothing would stop.
     QString stopQuestion(const QString& action) const;
+    // While a recording runs, an action that changes the device waits for the user: the
+    // question is asked and true returned; the action runs once the user agrees to stop the
+    // recording, and never if the user stays. Without a recording false: go ahead.
+    bool holdForAnswer(const QString& action, std::function<void()> proceed);
+    // The user's answer to the question asked last.
+    void answer(bool stopRecording);
+    bool isQuestionOpen() const { return static_cast<bool>(m_heldAction); }
 
 signals:
     // A run started or ended.
     void changed();
     // The run ended while another page was shown: the measurement kept for it ends too.
     void measurementNoLongerNeeded();
+    // Ask the user; answer() follows.
+    void questionAsked(QString question);
+    // The user agreed: the recording must stop before the held action runs.
+    void stopRecordingRequested();
 
 private slots:
     void updatePublishing();
@@ -58,6 +71,7 @@ private:
     void update(bool& flag, bool on);
 
     QList<QPointer<QObject>> m_publishers;
+    std::function<void()> m_heldAction;
 
     bool m_recording = false;
     bool m_publishing = false;

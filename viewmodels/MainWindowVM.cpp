@@ -36,6 +36,7 @@ MainWindowVM::MainWindowVM(MainWindow* aMainWindow)
     connect(aMainWindow, &MainWindow::isRecordingInProgressChanged, this, &MainWindowVM::isRecordingInProgressChanged);
     connect(aMainWindow, &MainWindow::configurationProcessingCompleted, this,
             &MainWindowVM::configurationProcessingCompleted);
+    connect(aMainWindow->measurementRun(), &MeasurementRun::questionAsked, this, &MainWindowVM::runQuestionAsked);
     connect(aMainWindow->measurementRun(), &MeasurementRun::measurementNoLongerNeeded, this,
             [this] { m_isMeasurementBackendActive = false; });
     // The calibration page was shown before its password was accepted: its backend starts now.
@@ -249,6 +250,21 @@ void MainWindowVM::toggleCalibrationBackend(bool isCalibrationPageOn)
         mainWindow()->on_back_pushButton_clicked();
         m_isCalibrationBackendActive = false;
     }
+}
+
+QString MainWindowVM::runStopQuestion(const QString& aAction) const
+{
+    return mainWindow()->measurementRun()->stopQuestion(aAction);
+}
+
+void MainWindowVM::stopRecording()
+{
+    mainWindow()->onStopSavePushButtonClicked();
+}
+
+void MainWindowVM::answerRunQuestion(bool aStopRecording)
+{
+    mainWindow()->measurementRun()->answer(aStopRecording);
 }
 
 QString MainWindowVM::getGUIVersion() const
