@@ -23,6 +23,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QApplication>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 namespace {
 constexpr int kConnectTimeoutMs = 20000;
@@ -278,5 +283,28 @@ void TestUiRun::otherConfigurationAfterReplugEndsTheRecording()
     QVERIFY2(RecordCsv::rowTime(csv.rows.last()) < replugAt, qPrintable(csv.rows.last()));
 }
 
-QTEST_MAIN(TestUiRun)
+// The window, the link and the simulated device share two cores, as on a small lab computer:
+// work on the other pages must leave the link enough of them.
+int main(int argc, char** argv)
+{
+#ifdef Q_OS_LINUX
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    int taken = 0;
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+        for (int cpu = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &cores);
+                ++taken;
+            }
+        }
+        sched_setaffinity(0, sizeof(cores), &cores);
+    }
+#endif
+    QApplication app(argc, argv);
+    TestUiRun test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_ui_run.moc"
