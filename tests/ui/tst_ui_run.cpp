@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
+#include <QUrl>
 #include <QApplication>
 
 #ifdef Q_OS_LINUX
@@ -79,8 +80,10 @@ private slots:
     void recordingGoesOnBehindOtherPages();
     void longUnplugDuringARecording();
     void otherConfigurationAfterReplugEndsTheRecording();
+    void deviceChangeAsksFirst();
 
 private:
+    bool answerRunQuestion(const QString& aButton, const QString& aQuestion);
     bool connectAndRecord(int aRateCode);
     QString recordingPath() const;
     QStringList dataFiles() const;
@@ -281,6 +284,62 @@ void TestUiRun::otherConfigurationAfterReplugEndsTheRecording()
     const RecordCsv csv = RecordCsv::read(recordingPath());
     QVERIFY(csv.rows.size() >= 200);
     QVERIFY2(RecordCsv::rowTime(csv.rows.last()) < replugAt, qPrintable(csv.rows.last()));
+}
+
+// Waits for the question before a device change and answers it with the button named.
+bool TestUiRun::answerRunQuestion(const QString& aButton, const QString& aQuestion)
+{
+    QObject* dialog = m_ui->find(QStringLiteral("runStopDialog"));
+    if (!QTest::qWaitFor([dialog] { return dialog->property("opened").toBool(); }, 5000))
+        return false;
+    const QString shown = m_ui->find(QStringLiteral("runStopQuestion"))->property("text").toString();
+    if (shown != aQuestion) {
+        qWarning() << "question shown:" << shown;
+        return false;
+    }
+    return m_ui->click(aButton) && QTest::qWaitFor([dialog] { return !dialog->property("visible").toBool(); }, 5000);
+}
+
+// While a recording runs, what would change the device says so first and lets the user stay.
+void TestUiRun::deviceChangeAsksFirst()
+{
+    QVERIFY(connectAndRecord(3));
+    MainWindow* controller = m_ui->controller();
+
+    // The analog inputs page: its edits wait, and the page says why.
+    QVERIFY(m_ui->click(QStringLiteral("menu_deviceConfiguration")));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("menu_analogInputs.qml")) && m_ui->item(QStringLiteral("menu_analogInputs.qml"))->isVisible());
+    QVERIFY(m_ui->click(QStringLiteral("menu_analogInputs.qml")));
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("analogInputs.qml"));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("recordingLockNotice"))->isVisible());
+    QVERIFY(!m_ui->item(QStringLiteral("enableChannel1"))->isEnabled());
+    QVERIFY(!m_ui->item(QStringLiteral("saveToPermanentMemoryButton"))->isEnabled());
+
+    // Loading a configuration file: staying changes nothing.
+    const QString ini = m_dir.filePath(QStringLiteral("other.ini"));
+    controller->saveConfigurationToFile(ini);
+    const QString nameBefore = m_ui->settings()->an_in_name(1);
+    QSignalSpy notices(controller, &MainWindow::showNotice);
+    m_ui->viewModel()->loadConfiguration(QUrl::fromLocalFile(ini).toString());
+    QVERIFY(answerRunQuestion(QStringLiteral("runStopStayButton"),
+                              QStringLiteral("A recording is running. Loading a configuration will stop it.")));
+    QCOMPARE(notices.count(), 0);
+    QVERIFY(controller->isRecordingInProgress());
+
+    // Calibration mode: staying keeps the page and the recording; agreeing stops it first.
+    QVERIFY(m_ui->click(QStringLiteral("menu_calibration.qml")));
+    QVERIFY(answerRunQuestion(QStringLiteral("runStopStayButton"),
+                              QStringLiteral("A recording is running. Calibration mode will stop it.")));
+    QCOMPARE(m_ui->currentPage(), QStringLiteral("analogInputs.qml"));
+    QVERIFY(controller->isRecordingInProgress());
+    QVERIFY(!m_sim->isCalibrationMode());
+
+    QVERIFY(m_ui->click(QStringLiteral("menu_calibration.qml")));
+    QVERIFY(answerRunQuestion(QStringLiteral("runStopConfirmButton"),
+                              QStringLiteral("A recording is running. Calibration mode will stop it.")));
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("calibration.qml"));
+    QVERIFY(!controller->isRecordingInProgress());
+    QCOMPARE(dataFiles().size(), 1);
 }
 
 // The window, the link and the simulated device share two cores, as on a small lab computer:
