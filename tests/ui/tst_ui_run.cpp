@@ -88,22 +88,24 @@ private:
     QString recordingPath() const;
     QStringList dataFiles() const;
 
-    QTemporaryDir m_dir;
+    std::unique_ptr<QTemporaryDir> m_tempDir;  // one per case
+    QTemporaryDir& dir() const { return *m_tempDir; }
     std::unique_ptr<DeviceSimulator> m_sim;
     std::unique_ptr<UiHarness> m_ui;
 };
 
 void TestUiRun::init()
 {
+    m_tempDir = std::make_unique<QTemporaryDir>();
     DeviceSimulator::Options options;
-    options.linkPath = m_dir.filePath(QStringLiteral("ttyKORVEX0"));
+    options.linkPath = dir().filePath(QStringLiteral("ttyKORVEX0"));
     m_sim = std::make_unique<DeviceSimulator>(options);
     QVERIFY2(m_sim->start(), qPrintable(m_sim->errorString()));
     qputenv("KORVEX4_PORT", QFile::encodeName(m_sim->portPath()));
     m_ui = std::make_unique<UiHarness>();
     QVERIFY(m_ui->start());
-    m_ui->controller()->setRecordingFolder(m_dir.filePath(QStringLiteral("data")));
-    QDir().mkpath(m_dir.filePath(QStringLiteral("data")));
+    m_ui->controller()->setRecordingFolder(dir().filePath(QStringLiteral("data")));
+    QDir().mkpath(dir().filePath(QStringLiteral("data")));
 }
 
 void TestUiRun::cleanup()
@@ -118,17 +120,17 @@ void TestUiRun::cleanup()
 
 QStringList TestUiRun::dataFiles() const
 {
-    return RecordCsv::files(m_dir.filePath(QStringLiteral("data")));
+    return RecordCsv::files(dir().filePath(QStringLiteral("data")));
 }
 
 QString TestUiRun::recordingPath() const
 {
     const QStringList files = dataFiles();
-    return files.size() == 1 ? m_dir.filePath(QStringLiteral("data/")) + files.first() : QString();
+    return files.size() == 1 ? dir().filePath(QStringLiteral("data/")) + files.first() : QString();
 }
 
 // Connects through the dialog (download), opens the measurements page and starts a recording
-// with its button, at the rate of the code given.
+// with its button, at the rate of the code given (the rate setting of the settings page).
 bool TestUiRun::connectAndRecord(int aRateCode)
 {
     ConfigurationBlock block;
@@ -149,6 +151,7 @@ bool TestUiRun::connectAndRecord(int aRateCode)
         return false;
     SettingsManager* settings = m_ui->settings();
     settings->setProperty("record_enable", true);
+    settings->setFreq_sel(aRateCode);
     for (int ch = 1; ch <= 4; ++ch)
         settings->setSave_ain_enable(ch, true);
     if (!m_ui->click(QStringLiteral("menu_measurements.qml"))
@@ -214,7 +217,8 @@ void TestUiRun::longUnplugDuringARecording()
     QTRY_VERIFY_WITH_TIMEOUT(recorder->rowsWritten() >= 200, 5000);
     // Every text the window shows about the link while the device is away.
     QStringList disconnectedTexts;
-    connect(controller, &MainWindow::linkStateChanged, this, [&] {
+    QObject watching;
+    connect(controller, &MainWindow::linkStateChanged, &watching, [&] {
         if (!controller->isDeviceConnected())
             disconnectedTexts << controller->linkStateText();
     });
@@ -316,7 +320,7 @@ void TestUiRun::deviceChangeAsksFirst()
     QVERIFY(!m_ui->item(QStringLiteral("saveToPermanentMemoryButton"))->isEnabled());
 
     // Loading a configuration file: staying changes nothing.
-    const QString ini = m_dir.filePath(QStringLiteral("other.ini"));
+    const QString ini = dir().filePath(QStringLiteral("other.ini"));
     controller->saveConfigurationToFile(ini);
     const QString nameBefore = m_ui->settings()->an_in_name(1);
     QSignalSpy notices(controller, &MainWindow::showNotice);
