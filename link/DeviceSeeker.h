@@ -9,7 +9,7 @@ class PortDiscovery;
 class serial_port;
 
 // Keeps looking for a device lost while a run is on, once the link's own recoveries have given
-// up: while its port is absent the port list is checked every second and a port that appears is
+// up: while its port is absent the port list is checked twice a second and a port that appears is
 // reopened at once; while the port is present but the device silent, the link restarts it in
 // place at a bounded cadence. While a run is on the link also looks for a lost port at least
 // every two seconds. Without a run nothing here acts and the link keeps its own limits.

@@ -35,7 +35,7 @@ struct LinkTiming
     int watchdogErrorMs = 15000;     // and longer than this starts one recovery
 
     // seeking a device lost during a run (DeviceSeeker), after the limits above are spent
-    int seekCheckMs = 1000;          // how often the port list is looked at
+    int seekCheckMs = 500;           // how often the port list is looked at
     int seekBackoffMaxMs = 2000;     // while a run is on, a lost port is looked for this often at least
     int seekRestartMs = 10000;       // a present but silent device is restarted in place this often
 

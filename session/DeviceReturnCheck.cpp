@@ -27,8 +27,10 @@ DeviceReturnCheck::DeviceReturnCheck(QObject* parent)
     connect(&m_deadline, &QTimer::timeout, this, &DeviceReturnCheck::timedOut);
 }
 
-void DeviceReturnCheck::begin(const ConfigurationBlock& expected, const QString& serialNumber, int deadlineMs)
+void DeviceReturnCheck::begin(const ConfigurationBlock& expected, const QString& serialNumber, int deadlineMs,
+                              bool askedDevice)
 {
+    m_askedDevice = askedDevice;
     m_expected = expected;
     m_serialNumber = serialNumber;
     m_pending = true;

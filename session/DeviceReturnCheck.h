@@ -20,7 +20,10 @@ public:
 
     // Rows are held back from now until the answer; without a block within the deadline the
     // check times out (and is asked again).
-    void begin(const ConfigurationBlock& expected, const QString& serialNumber, int deadlineMs);
+    // askedDevice: the block was requested by the check itself; otherwise it is the one the
+    // link's start-up sequence makes the device send.
+    void begin(const ConfigurationBlock& expected, const QString& serialNumber, int deadlineMs, bool askedDevice);
+    bool askedDevice() const { return m_askedDevice; }
     void end();
     bool isPending() const { return m_pending; }
 
@@ -38,4 +41,5 @@ private:
     ConfigurationBlock m_expected;
     QString m_serialNumber;
     bool m_pending = false;
+    bool m_askedDevice = false;
 };

@@ -88,7 +88,8 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     m_run = new MeasurementRun(this);
     m_seeker = new DeviceSeeker(*m_serialPort, *m_portDiscovery, this);
     m_returnCheck = new DeviceReturnCheck(this);
-    connect(m_returnCheck, &DeviceReturnCheck::timedOut, this, &MainWindow::startReturnCheck);
+    // No block came with the link's start-up: the check asks the device itself.
+    connect(m_returnCheck, &DeviceReturnCheck::timedOut, this, [this] { startReturnCheck(true); });
 
     m_displayTimer = new QTimer(this);
     m_loadTimer = new QTimer(this);
@@ -758,10 +759,16 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
     else if (m_linkState != LinkFlowing && m_linkState != LinkIdle)
         updateLinkState();
 
+    const bool block = data_length == ConfigurationBlock::kSize && data_in.size() == ConfigurationBlock::kSize;
     if (m_returnCheck->isPending()) {
         // Nothing the returned device sends is recorded before it is known to be the same.
-        if (data_length == ConfigurationBlock::kSize && data_in.size() == ConfigurationBlock::kSize)
+        if (block)
             onReturnBlock(data_in);
+        m_linkWatchdogTimer->start();
+        return;
+    }
+    // The block a recovery's start-up makes the device send, with no recording to check.
+    if (block && !m_configSessionActive) {
         m_linkWatchdogTimer->start();
         return;
     }

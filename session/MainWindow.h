@@ -280,7 +280,7 @@ private:
     void onLinkDataReturned();
     // A recording's device is back after its port was lost: its identity and configuration
     // are checked before any of its rows are written.
-    void startReturnCheck();
+    void startReturnCheck(bool askDevice);
     void onReturnBlock(const QByteArray& block);
     void endRecordingOnOtherDevice(const QString& reason);
     // The port of a connect could not be opened: the connect ends here, with the reason.

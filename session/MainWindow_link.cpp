@@ -71,6 +71,10 @@ void MainWindow::onLinkPortState(bool open)
         cancelCalibrationOperations(QStringLiteral("port closed"));
     if (open)
         m_awaitingPortOpen = false;
+    // Reopened under a recording: the block of the link's start-up tells whether the device is
+    // the one that left.
+    if (open && m_portLostInInterruption && !m_returnCheck->isPending() && !m_userDisconnected)
+        startReturnCheck(false);
     if (open || m_userDisconnected || !m_sessionInitialised)
         return;
     // The port vanished under a running session: the link reopens it on its own.
@@ -121,8 +125,8 @@ void MainWindow::onLinkDataReturned()
     if (portLost)
         m_decoder->continueAfterInterruption();
     m_portLostInInterruption = false;
-    if (portLost && m_recorder->isRecordingInProgress())
-        startReturnCheck();
+    if (portLost && m_recorder->isRecordingInProgress() && !m_returnCheck->isPending())
+        startReturnCheck(true);
 
     const QDateTime now = QDateTime::currentDateTime();
     qInfo() << "GUI: data flows again - stream lost at" << clockText(lostAt) << "back at" << clockText(now);
@@ -133,7 +137,7 @@ void MainWindow::onLinkDataReturned()
     updateLinkState();
 }
 
-void MainWindow::startReturnCheck()
+void MainWindow::startReturnCheck(bool askDevice)
 {
     if (!m_recorder->isRecordingInProgress() || m_userDisconnected)
         return;
@@ -141,7 +145,7 @@ void MainWindow::startReturnCheck()
     // What the device should hold: the block it gave at connect with every edit sent since.
     ConfigurationBlock expected = *m_currentSlots;
     ConfigurationMapping::fillFromSettings(expected, *m_settings, m_tareOffsets);
-    m_returnCheck->begin(expected, m_usbSerialNumber, timing.configDeadlineMs);
+    m_returnCheck->begin(expected, m_usbSerialNumber, timing.configDeadlineMs, askDevice);
 
     QString serialNow;
     for (const DevicePortInfo& port : m_portDiscovery->candidates()) {
@@ -152,6 +156,10 @@ void MainWindow::startReturnCheck()
     const QString otherDevice = m_returnCheck->serialDifference(serialNow);
     if (!otherDevice.isEmpty()) {
         endRecordingOnOtherDevice(otherDevice);
+        return;
+    }
+    if (!askDevice) {
+        qInfo() << "GUI: port back - its configuration is checked before the recording goes on";
         return;
     }
     qInfo() << "GUI: device back - reading its configuration before the recording goes on";
@@ -169,12 +177,16 @@ void MainWindow::startReturnCheck()
 void MainWindow::onReturnBlock(const QByteArray& block)
 {
     const QString difference = m_returnCheck->blockDifference(block);
+    const bool askedDevice = m_returnCheck->askedDevice();
     m_returnCheck->end();
     if (!difference.isEmpty()) {
         endRecordingOnOtherDevice(difference);
         return;
     }
     qInfo() << "GUI: device back with the same configuration - the recording goes on";
+    // The link's start-up sets the rate and starts the stream after its block.
+    if (!askedDevice)
+        return;
     const SessionTiming& timing = SessionTiming::current();
     emit serial_frekans(m_frequency);
     m_decoder->continueAfterInterruption();

@@ -163,7 +163,7 @@ private slots:
         QFETCH(quint32, value);
         QFETCH(QString, reason);
         DeviceReturnCheck check;
-        check.begin(sampleBlock(), QStringLiteral("FT123"), 10000);
+        check.begin(sampleBlock(), QStringLiteral("FT123"), 10000, true);
         QVERIFY(check.isPending());
         ConfigurationBlock returned = sampleBlock();
         if (slot >= 0)
@@ -176,7 +176,7 @@ private slots:
     void returningDeviceIsTheSameOne()
     {
         DeviceReturnCheck check;
-        check.begin(sampleBlock(), QStringLiteral("FT123"), 10000);
+        check.begin(sampleBlock(), QStringLiteral("FT123"), 10000, true);
         QVERIFY(check.serialDifference(QStringLiteral("FT123")).isEmpty());
         QVERIFY(check.serialDifference(QString()).isEmpty());
         QCOMPARE(check.serialDifference(QStringLiteral("FT999")),
