@@ -1113,9 +1113,13 @@ void MainWindow::saveConfigurationToFile(QString filePath)
 
 void MainWindow::loadConfigurationFromFile_newGUI(QString filePath)
 {
-    if (!ConfigurationFile::load(*m_settings, filePath)) {
-        emit showWarningMessage(tr("Warning"), tr("There is no configuration file\n%1")
-                                                   .arg(QDir::toNativeSeparators(filePath)));
+    QString refusal;
+    if (!ConfigurationFile::load(*m_settings, filePath, &refusal)) {
+        emit showWarningMessage(tr("Warning"),
+                                refusal.isEmpty()
+                                    ? tr("There is no configuration file\n%1").arg(QDir::toNativeSeparators(filePath))
+                                    : tr("The configuration file %1 was not loaded: %2")
+                                          .arg(QDir::toNativeSeparators(filePath), refusal));
         return;
     }
     // The file's decimals apply at once, not only once the settings page reports them.
