@@ -345,7 +345,7 @@ void RecordRunner::finish(RecordExit status, const QString& message, UsageText u
         if (!m_lastWarning.isEmpty()) {
             m_console.error(QStringLiteral("korvex4-record: ") + m_lastWarning);
             if (m_status == RecordExit::Done)
-                m_status = RecordExit::WriteFailed;
+                m_status = stopStatus();
         }
     }
     printFirstFile();

@@ -320,6 +320,10 @@ void CsvRecorder::stop()
 {
     const bool flushed = !m_file.isOpen() || (flushPending() && syncToDisk());
     const QString failure = flushed ? QString() : writeFailedText();
+    if (!flushed) {
+        m_stopCause = m_failureWasDiskFull ? StopCause::DiskFull : StopCause::WriteFailed;
+        m_stopMessage = failure;
+    }
     closeRecording();
     if (!flushed)
         emit showWarningMessage(tr("Warning"), failure);
