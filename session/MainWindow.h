@@ -3,6 +3,7 @@
 #include "calibration/CalibrationTransfer.h"
 #include "session/DeviceStreamData.h"
 #include "session/FlashTool.h"
+#include "session/RecordingDiskWatch.h"
 #include "session/StatisticsData.h"
 
 #include <QByteArray>
@@ -127,6 +128,8 @@ public:
     const DeviceSeeker* deviceSeeker() const { return m_seeker; }
     // Folder that receives the recordings; empty: the program's Data folder.
     void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
+    // Free space a recording leaves on its disk (the recorder's --disk-reserve).
+    void setRecordingDiskReserve(qint64 bytes) { m_recordingDiskReserve = bytes; }
     QString recordingFolder() const;
 
     // The file the recording writes to now; empty when none is open.
@@ -316,6 +319,7 @@ private:
     DeviceReturnCheck* m_returnCheck = nullptr; // a recording goes on only on the device it began on
     QDateTime m_searchStoppedAt;           // the link gave up with no run to go on: said until a connect
     QString m_recordingFolder;
+    qint64 m_recordingDiskReserve = RecordingDisk::kReserveBytes;
 
     QLocale m_cLocale;
     QLocale m_systemLocale;
