@@ -140,7 +140,8 @@ private slots:
         sinceReplug.start();
         QVERIFY(finished.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(bench.runner().recordedSamples() > samplesAtUnplug, 15000);
-        QVERIFY2(sinceReplug.elapsed() <= 3000, qPrintable(QString::number(sinceReplug.elapsed())));
+        qInfo() << "rows back" << sinceReplug.elapsed() << "ms after the replug";
+    QVERIFY2(sinceReplug.elapsed() <= 3000, qPrintable(QString::number(sinceReplug.elapsed())));
 
         QVERIFY(finished.wait(60000));
         QVERIFY2(bench.runner().exitStatus() == RecordExit::Done, qPrintable(bench.errorText()));

@@ -238,6 +238,7 @@ void TestUiRun::longUnplugDuringARecording()
     QElapsedTimer sinceReplug;
     sinceReplug.start();
     QTRY_VERIFY_WITH_TIMEOUT(recorder->rowsWritten() > rowsAtUnplug, 15000);
+    qInfo() << "rows back" << sinceReplug.elapsed() << "ms after the replug";
     QVERIFY2(sinceReplug.elapsed() <= 3000, qPrintable(QString::number(sinceReplug.elapsed())));
     QTRY_VERIFY(controller->isDeviceConnected());
     QTRY_COMPARE(label->property("text").toString(), QString());
