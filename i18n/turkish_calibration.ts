@@ -134,8 +134,9 @@ Hiçbir şey kaydedilmedi; cihazı kontrol edip tekrar deneyin.</translation>
 (it may have restarted since the upload). Nothing was saved;
 upload the calibration file again, then save.</source>
         <translation>Cihaz artık doğrulanan kalibrasyonu tutmuyor
-(yüklemeden sonra yeniden başlamış olabilir). Hiçbir şey kaydedilmedi;
-kalibrasyon dosyasını yeniden yükleyin, sonra kaydedin.</translation>
+(yüklemeden sonra yeniden başlamış olabilir).
+Hiçbir şey kaydedilmedi; kalibrasyon dosyasını
+yeniden yükleyin, sonra kaydedin.</translation>
     </message>
     <message>
         <source>Confirming the save with the device...</source>
