@@ -62,7 +62,8 @@ std::string imageFileProblem(const std::string &name)
 {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::path path = fs::u8path(name);
+    // The name as fopen() reads it: the system's narrow encoding.
+    const fs::path path(name);
     const fs::file_status status = fs::status(path, error);
     if (error || !fs::exists(status))
         return {};
