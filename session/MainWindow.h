@@ -101,6 +101,8 @@ public:
     QString referenceDateTimeText() const;                          // system locale, short format
     double firmwareVersion() const { return m_firmwareVersion; }
     QString firmwareVersionText() const;                            // "4.00"
+    // Empty until this connection's configuration block has told the version.
+    QString knownFirmwareVersionText() const { return m_firmwareVersion > 0.0 ? firmwareVersionText() : QString(); }
     int deviceId() const { return m_deviceId; }
     QString documentsFolderPath() const;
     quint8 significantDigits() const { return m_significantDigits; }

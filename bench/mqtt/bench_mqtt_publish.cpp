@@ -100,7 +100,11 @@ void publishingCost(quint16 aPort, const QString& aSpool, int aSeconds)
     target.topicPrefix = QStringLiteral("bench/cost");
     MqttSampleFeed feed;
     QObject::connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
-    feed.start(target, aSpool);
+    QString error;
+    if (!feed.start(target, aSpool, &error)) {
+        std::printf("publishing cost: %s\n", qPrintable(error));
+        return;
+    }
     if (!waitFor([&] { return feed.status().state == MqttStatus::State::Connected; }, 10000)) {
         std::printf("publishing cost: the broker was not reached\n");
         return;
@@ -129,7 +133,11 @@ void outageCatchUp(MqttTestBroker& aBroker, const QString& aSpool)
     MqttPublisher publisher;
     MqttStatus status;
     QObject::connect(&publisher, &MqttPublisher::statusChanged, [&](const MqttStatus& aStatus) { status = aStatus; });
-    publisher.start(target, aSpool);
+    QString error;
+    if (!publisher.start(target, aSpool, MqttPublisher::defaultLimits(), &error)) {
+        std::printf("outage: %s\n", qPrintable(error));
+        return;
+    }
 
     const double t0 = std::floor(QDateTime::currentMSecsSinceEpoch() / 1000.0) - kOutageSeconds;
     const long before = residentKiB();
@@ -160,7 +168,6 @@ void outageCatchUp(MqttTestBroker& aBroker, const QString& aSpool)
     std::printf("10-minute outage spooled in %.1f s; resident memory %ld KiB (%+ld KiB)\n",
                 spoolClock.elapsed() / 1000.0, residentKiB(), residentKiB() - before);
 
-    QString error;
     if (!aBroker.start(&error)) {
         std::printf("broker: %s\n", qPrintable(error));
         return;

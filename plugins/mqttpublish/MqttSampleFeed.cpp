@@ -17,6 +17,7 @@ MqttSampleFeed::MqttSampleFeed(QObject* parent)
         emit statusChanged();
     });
     connect(&m_publisher, &MqttPublisher::connectionEvent, this, &MqttSampleFeed::connectionEvent);
+    connect(&m_publisher, &MqttPublisher::lossReported, this, &MqttSampleFeed::lossReported);
 }
 
 MqttSampleFeed::~MqttSampleFeed()
@@ -24,14 +25,21 @@ MqttSampleFeed::~MqttSampleFeed()
     stop();
 }
 
-void MqttSampleFeed::start(const MqttTarget& aTarget, const QString& aSpoolFolder, const MqttSpool::Limits& aLimits)
+bool MqttSampleFeed::start(const MqttTarget& aTarget, const QString& aSpoolFolder, QString* aError,
+                           const MqttSpool::Limits& aLimits)
 {
     stop();
     m_target = aTarget;
     m_batch.clear();
-    m_publisher.start(aTarget, aSpoolFolder, aLimits);
+    if (!m_publisher.start(aTarget, aSpoolFolder, aLimits, aError)) {
+        m_status = MqttStatus{};
+        m_status.reason = *aError;
+        emit statusChanged();
+        return false;
+    }
     m_batchTimer.start();
     m_running = true;
+    return true;
 }
 
 void MqttSampleFeed::stop()
@@ -47,7 +55,7 @@ void MqttSampleFeed::stop()
 void MqttSampleFeed::setMeta(const Meta& aMeta)
 {
     m_publisher.setChannels(aMeta.names, aMeta.units);
-    m_publisher.setMeta(metaJson(aMeta));
+    m_publisher.setMeta(aMeta.firmware.isEmpty() ? QByteArray() : metaJson(aMeta));
 }
 
 QByteArray MqttSampleFeed::metaJson(const Meta& aMeta)
@@ -76,7 +84,7 @@ QString MqttSampleFeed::statusText(const MqttStatus& aStatus)
     QString text;
     switch (aStatus.state) {
     case MqttStatus::State::Stopped:
-        text = tr("Off");
+        text = aStatus.reason.isEmpty() ? tr("Off") : tr("Off: %1").arg(aStatus.reason);
         break;
     case MqttStatus::State::Connecting:
         text = tr("Connecting");

@@ -47,6 +47,9 @@ private slots:
         QTRY_VERIFY((page = PageHarness::item(plugins, QStringLiteral("mqttPublishPage"))));
         QCOMPARE(mqtt->property("channelNames").toStringList().value(2), QStringLiteral("Strain"));
         QVERIFY(mqtt->property("rateHz").toInt() > 0);
+        // The meta's program version comes from the window; no device, no firmware (and no meta).
+        QCOMPARE(mqtt->property("programVersion").toString(), harness.controller().getGUIVersion());
+        QCOMPARE(mqtt->property("firmware").toString(), QString());
         QCOMPARE(PageHarness::item(page, QStringLiteral("mqttTopicsText"))->property("text").toString(),
                  QStringLiteral("korvex4/bench-7/samples, /meta, /status"));
 

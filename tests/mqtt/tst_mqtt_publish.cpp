@@ -83,7 +83,7 @@ private slots:
         MqttSampleFeed feed;
         MqttSampleSource source;
         connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
-        feed.start(anonymousTarget(broker.port()), spool);
+        QVERIFY2(feed.start(anonymousTarget(broker.port()), spool, &error), qPrintable(error));
         QTRY_COMPARE_WITH_TIMEOUT(feed.status().state, MqttStatus::State::Connected, 10000);
         source.start();
         QTRY_VERIFY_WITH_TIMEOUT(subscriber.samples().times.size() >= 3000, 10000);
@@ -127,7 +127,7 @@ private slots:
         {
             MqttSampleFeed first;
             connect(&source, &MqttSampleSource::sample, &first, &MqttSampleFeed::onMessageReceived);
-            first.start(anonymousTarget(broker.port()), spool);
+            QVERIFY2(first.start(anonymousTarget(broker.port()), spool, &error), qPrintable(error));
             source.start();
             QTRY_COMPARE_WITH_TIMEOUT(first.status().state, MqttStatus::State::Reconnecting, 5000);
             QVERIFY2(first.status().reason.contains(QStringLiteral("refused")), qPrintable(first.status().reason));
@@ -143,7 +143,7 @@ private slots:
         // The program starts again: what waited from the first run goes out first.
         MqttSampleFeed second;
         connect(&source, &MqttSampleSource::sample, &second, &MqttSampleFeed::onMessageReceived);
-        second.start(anonymousTarget(broker.port()), spool);
+        QVERIFY2(second.start(anonymousTarget(broker.port()), spool, &error), qPrintable(error));
         QTRY_VERIFY_WITH_TIMEOUT(second.status().waitingSamples >= waitingAtFirstStop, 5000);
         source.start();
         QTest::qWait(1000);
@@ -201,7 +201,7 @@ private slots:
         MqttSampleFeed feed;
         MqttSampleSource source;
         connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
-        feed.start(target, m_folder->filePath(QStringLiteral("spool")));
+        QVERIFY2(feed.start(target, m_folder->filePath(QStringLiteral("spool")), &error), qPrintable(error));
         source.start();
         QTRY_VERIFY_WITH_TIMEOUT(feed.status().state == MqttStatus::State::Reconnecting, 10000);
         QVERIFY2(feed.status().reason.contains(reason), qPrintable(feed.status().reason));
@@ -249,7 +249,7 @@ private slots:
         MqttSampleFeed feed;
         MqttSampleSource source;
         connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
-        feed.start(target, m_folder->filePath(QStringLiteral("spool")));
+        QVERIFY2(feed.start(target, m_folder->filePath(QStringLiteral("spool")), &error), qPrintable(error));
         QTRY_COMPARE_WITH_TIMEOUT(feed.status().state, MqttStatus::State::Connected, 10000);
         source.start();
         QTRY_COMPARE_WITH_TIMEOUT(sub.state(), QProcess::NotRunning, 15000);
@@ -280,7 +280,7 @@ private slots:
         MqttSampleSource source;
         connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
         const QString spool = m_folder->filePath(QStringLiteral("spool"));
-        feed.start(anonymousTarget(broker.port()), spool, limits);
+        QVERIFY2(feed.start(anonymousTarget(broker.port()), spool, &error, limits), qPrintable(error));
         source.start();
         QTest::qWait(3000);
         source.stop();
