@@ -125,6 +125,15 @@ bool MqttSpool::open(QString* aError)
     auto lock = std::make_unique<QLockFile>(m_folder + QLatin1Char('/') + QLatin1String(kLockFileName));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError) {
+            // Nobody else has it: the folder refuses the lock file (a full or read-only disk).
+            *aError = QStringLiteral("cannot lock the spool folder %1: %2")
+                          .arg(QDir::toNativeSeparators(m_folder),
+                               lock->error() == QLockFile::PermissionError
+                                   ? QStringLiteral("permission denied")
+                                   : QStringLiteral("the lock file cannot be written"));
+            return false;
+        }
         qint64 pid = 0;
         QString host;
         QString application;
