@@ -25,6 +25,10 @@ constexpr quint32 kIndexMagic = 0x3249584bu;   // "KXI2"
 constexpr qint64 kHeaderSize = 4 + 8 + 8 + 4 + 4;
 constexpr qint64 kIndexRecordSize = 4 + 4 + 6 * 8 + 2 + 2;
 constexpr quint32 kIndexClosed = 1;
+constexpr quint32 kIndexUnsynced = 2;
+// Numbers reserved in the index ahead of use: an index write per this many messages, and the
+// jump after a crash while writes were left to the system.
+constexpr quint64 kReserveAhead = 200;
 // Segments are cut well below the byte bound, so that dropping one frees a small share.
 constexpr int kSegmentsPerBound = 8;
 // ... but not into files so small that a full disk is all file names.
@@ -341,7 +345,7 @@ quint64 MqttSpool::takeSequence()
     const quint64 sequence = ++m_lastSequence;
     if (sequence > m_reservedThrough) {
         // The number is on disk before anyone can see it: a crash never hands it out again.
-        m_reservedThrough = sequence + quint64(std::max(1, m_limits.messagesPerSegment));
+        m_reservedThrough = sequence + kReserveAhead;
         writeIndex();
     }
     return sequence;
@@ -439,9 +443,14 @@ bool MqttSpool::append(double aFirstTime, quint32 aSamples, const QByteArray& aP
 
 void MqttSpool::setSyncEachWrite(bool aSync)
 {
-    if (aSync && !m_syncEachWrite && m_writer.isOpen())
+    if (aSync == m_syncEachWrite)
+        return;
+    if (aSync && m_writer.isOpen())
         syncToDisk(m_writer);
     m_syncEachWrite = aSync;
+    // Whether a crash may take segment data that was already handed out.
+    if (m_lock)
+        writeIndex();
 }
 
 bool MqttSpool::readNext(Record* aRecord)
@@ -582,7 +591,7 @@ bool MqttSpool::writeIndex(bool aClosed)
     QByteArray record(kIndexRecordSize, '\0');
     char* p = record.data();
     qToLittleEndian<quint32>(kIndexMagic, p);
-    qToLittleEndian<quint32>(aClosed ? kIndexClosed : 0, p + 4);
+    qToLittleEndian<quint32>((aClosed ? kIndexClosed : 0) | (m_syncEachWrite ? 0 : kIndexUnsynced), p + 4);
     const quint64 fields[] = {++m_generation,  m_ackedThrough,   m_lastSequence,
                               m_reservedThrough, m_droppedMessages, m_droppedSamples};
     for (int i = 0; i < 6; ++i)
@@ -621,7 +630,9 @@ void MqttSpool::readIndex()
             continue;
         }
         IndexRecord record;
-        record.closed = (qFromLittleEndian<quint32>(bytes.constData() + 4) & kIndexClosed) != 0;
+        const quint32 flags = qFromLittleEndian<quint32>(bytes.constData() + 4);
+        record.closed = (flags & kIndexClosed) != 0;
+        record.unsynced = (flags & kIndexUnsynced) != 0;
         quint64 fields[6];
         for (int i = 0; i < 6; ++i)
             fields[i] = qFromLittleEndian<quint64>(bytes.constData() + 8 + 8 * i);
@@ -631,14 +642,17 @@ void MqttSpool::readIndex()
         record.reserved = fields[3];
         record.droppedMessages = fields[4];
         record.droppedSamples = fields[5];
-        // Numbers reserved by a run that did not close may have been given out.
-        m_lastSequence = std::max({m_lastSequence, record.last, record.closed ? quint64(0) : record.reserved});
+        m_lastSequence = std::max(m_lastSequence, record.last);
         m_generation = std::max(m_generation, record.generation);
         if (!found || record.generation > newest.generation)
             newest = record;
         found = true;
     }
     if (found) {
+        // A run that did not close while its writes were left to the system may have handed
+        // out numbers whose records never reached the disk: go on after all it reserved.
+        if (!newest.closed && newest.unsynced)
+            m_lastSequence = std::max(m_lastSequence, newest.reserved);
         m_ackedThrough = newest.acked;
         m_droppedMessages = newest.droppedMessages;
         m_droppedSamples = newest.droppedSamples;

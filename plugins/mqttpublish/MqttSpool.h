@@ -18,9 +18,10 @@
 //
 // Sequence numbers only grow, for the folder's whole life: every number given out is either
 // a record on disk or a counted loss (a message the disk refused, one dropped before it got
-// here: skip()), so a receiver sees every loss as a gap. A number is written into the index
-// (as "reserved") before it is used, so neither a crash nor a lost segment hands it out twice;
-// after a crash the numbers go on after the reservation, a jump the receiver sees as a gap.
+// here: skip()), so a receiver sees every loss as a gap. Numbers are reserved in the index
+// (200 at a time) before they are used, so a lost index copy or segment never hands one out
+// twice; after a crash while syncing was left to the system (when records handed out may not
+// have reached the disk) the numbers go on after the reservation, a jump of at most 200.
 //
 // The bound: the files together stay below maxBytes, below maxAgeS of message time, and leave
 // reserveBytes free on their disk (for the recording beside them). At the bound the oldest
@@ -32,7 +33,8 @@
 // The index is the same 60-byte record in two files, "index-a" and "index-b", each overwritten
 // in place (so a full disk cannot refuse it) and synced; a torn or emptied one is recognised by
 // its checksum and the other is used:
-//   magic (u32 "KXI2") | flags (u32, 1: closed cleanly) | generation (u64) | acknowledged (u64)
+//   magic (u32 "KXI2") | flags (u32, 1: closed cleanly, 2: syncing left to the system)
+//   | generation (u64) | acknowledged (u64)
 //   | last given (u64) | reserved through (u64) | dropped messages (u64) | dropped samples (u64)
 //   | CRC-16 (ISO 3309, Qt's qChecksum) of the 56 bytes before it (u16) | 0 (u16)
 // An "index" text file of earlier versions ("acked N", "last N", ...) is read once and removed.
@@ -122,6 +124,7 @@ private:
     struct IndexRecord
     {
         bool closed = false;
+        bool unsynced = false;
         quint64 generation = 0;
         quint64 acked = 0;
         quint64 last = 0;

@@ -166,6 +166,17 @@ private slots:
         MqttSpool restarted(afterCrash, kLimits);
         QVERIFY2(restarted.open(&error), qPrintable(error));
         QVERIFY2(restarted.nextSequence() > 3, qPrintable(QString::number(restarted.nextSequence())));
+
+        // While every write is synced the segments hold every number given: no jump then.
+        spool.setSyncEachWrite(true);
+        QVERIFY(spool.append(104.0, 50, "synced", &error));
+        const QString syncedCrash = dir.filePath(QStringLiteral("synced-crash"));
+        QVERIFY(QDir().mkpath(syncedCrash));
+        for (const QString& name : QDir(live).entryList({QStringLiteral("index-*"), QStringLiteral("*.seg")}))
+            QVERIFY(QFile::copy(live + QLatin1Char('/') + name, syncedCrash + QLatin1Char('/') + name));
+        MqttSpool synced(syncedCrash, kLimits);
+        QVERIFY2(synced.open(&error), qPrintable(error));
+        QCOMPARE(synced.nextSequence(), quint64(5));
     }
 
     void fullDiskUsesUpTheNumberAndSaysWhy()
