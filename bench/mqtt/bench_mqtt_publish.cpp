@@ -1,10 +1,14 @@
-// What MQTT publishing costs, against Debian's mosquitto on this computer:
+// What MQTT publishing costs, against Debian's mosquitto on this computer, with nothing but
+// its listener configured (every queue limit at its default):
 //  1. CPU time of publishing 1000 samples a second beside the measurement, as a share of one
 //     core (the process's time with the publisher minus its time without);
-//  2. how fast a 10-minute outage (600 000 samples waiting in the spool) is sent once the
-//     broker is back, as a multiple of real time;
-//  3. the resident memory while the outage is spooled, every minute of data.
+//  2. the resident memory while a 10-minute outage (600 000 samples) is spooled, every minute;
+//  3. the paced catch-up of that outage once the broker is back, at the default pace and at
+//     the fastest setting: how long it takes, as a multiple of real time, the CPU time of the
+//     process (the C subscriber's thread included), and how many of its messages a subscriber
+//     in C and one in Python (paho), both connected throughout, received.
 // Usage: bench_mqtt_publish [seconds of the cost run, default 20]
+#include "MqttConstants.h"
 #include "MqttPublisher.h"
 #include "MqttSampleFeed.h"
 #include "MqttSampleSource.h"
@@ -14,6 +18,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -27,6 +32,7 @@ namespace {
 
 constexpr int kOutageSeconds = 600;
 constexpr int kSamplesPerBatch = 50;
+constexpr quint64 kAheadOfSpool = MqttConstants::kMaxBatchesInHandOver / 2;
 
 double seconds(const timeval& aTime)
 {
@@ -123,13 +129,14 @@ void publishingCost(quint16 aPort, const QString& aSpool, int aSeconds)
     feed.stop();
 }
 
-void outageCatchUp(MqttTestBroker& aBroker, const QString& aSpool)
+void outageCatchUp(MqttTestBroker& aBroker, const QString& aSpool, double aSpeed, bool aShowMemory)
 {
     aBroker.stop();
     MqttTarget target;
     target.host = QStringLiteral("127.0.0.1");
     target.port = aBroker.port();
     target.topicPrefix = QStringLiteral("bench/outage");
+    target.catchUpSpeed = aSpeed;
     MqttPublisher publisher;
     MqttStatus status;
     QObject::connect(&publisher, &MqttPublisher::statusChanged, [&](const MqttStatus& aStatus) { status = aStatus; });
@@ -141,7 +148,8 @@ void outageCatchUp(MqttTestBroker& aBroker, const QString& aSpool)
 
     const double t0 = std::floor(QDateTime::currentMSecsSinceEpoch() / 1000.0) - kOutageSeconds;
     const long before = residentKiB();
-    std::printf("resident memory before the outage: %ld KiB\n", before);
+    if (aShowMemory)
+        std::printf("resident memory before the outage: %ld KiB\n", before);
     QElapsedTimer spoolClock;
     spoolClock.start();
     const int batches = kOutageSeconds * 1000 / kSamplesPerBatch;
@@ -155,9 +163,13 @@ void outageCatchUp(MqttTestBroker& aBroker, const QString& aSpool)
             sample.analogData = {float(n) * 0.001f, 2.5f, -1.25f, float(std::sin(n * 0.01))};
             batch.append(sample);
         }
-        while (!publisher.enqueue(batch))
+        // A batch the hand-over cannot take would be lost (and counted): stay within it.
+        while (quint64(b) >= status.waitingMessages + kAheadOfSpool) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QThread::msleep(1);
-        if ((b + 1) % (60 * 1000 / kSamplesPerBatch) == 0) {
+        }
+        publisher.enqueue(batch);
+        if (aShowMemory && (b + 1) % (60 * 1000 / kSamplesPerBatch) == 0) {
             QCoreApplication::processEvents();
             std::printf("  %3d min of outage spooled: resident %ld KiB, %llu samples waiting\n",
                         (b + 1) * kSamplesPerBatch / 60000, residentKiB(),
@@ -172,12 +184,40 @@ void outageCatchUp(MqttTestBroker& aBroker, const QString& aSpool)
         std::printf("broker: %s\n", qPrintable(error));
         return;
     }
+    // Subscribers connected before the publisher is back (its first retry comes later): one in
+    // C on a thread of its own, and one in Python as a lab writes it.
+    MqttTestSubscriber subscriber(QStringLiteral("bench-outage-%1").arg(aSpeed), target.topicPrefix, aBroker.port());
+    subscriber.start();
+    QProcess paho;
+    QByteArray pahoLines;
+    QObject::connect(&paho, &QProcess::readyReadStandardOutput, [&] { pahoLines += paho.readAllStandardOutput(); });
+    paho.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral(PAHO_SUBSCRIBER), QStringLiteral("127.0.0.1"), QString::number(aBroker.port()),
+                target.topicPrefix, QStringLiteral("bench-paho-%1").arg(aSpeed)});
+    waitFor([&] { return subscriber.isSubscribed() && pahoLines.startsWith("subscribed"); }, 10000);
+    waitFor([&] { return status.state == MqttStatus::State::Connected; }, 20000);
+    const double cpuBefore = cpuSeconds();
     QElapsedTimer catchUp;
     catchUp.start();
-    const bool done = waitFor([&] { return status.waitingMessages == 0; }, 600000);
+    const bool done = waitFor([&] { return status.waitingMessages == 0; }, 900000);
     const double seconds = catchUp.elapsed() / 1000.0;
-    std::printf("catch-up of %d s of samples: %s in %.1f s from the broker's start, %.0f x real time\n",
-                kOutageSeconds, done ? "sent" : "NOT sent", seconds, kOutageSeconds / seconds);
+    const double cpu = cpuSeconds() - cpuBefore;
+    const auto pahoReceived = [&] {
+        qsizetype sequences = 0;
+        for (const QByteArray& line : pahoLines.split('\n'))
+            sequences += !line.isEmpty() && line.front() >= '0' && line.front() <= '9';
+        return sequences;
+    };
+    waitFor([&] { return subscriber.samples().sequences.size() >= batches && pahoReceived() >= batches; }, 10000);
+    const qsizetype received = subscriber.samples().sequences.size();
+    std::printf("catch-up of %d s of samples at %.0f x: %s in %.1f s from the connection, %.0f x real time; "
+                "%.2f s CPU (%.0f us a message); of %d messages the C subscriber received %lld, the Python (paho) "
+                "one %lld; %llu samples lost in the spool\n",
+                kOutageSeconds, aSpeed, done ? "sent" : "NOT sent", seconds, kOutageSeconds / seconds, cpu,
+                1e6 * cpu / batches, batches, static_cast<long long>(received),
+                static_cast<long long>(pahoReceived()), static_cast<unsigned long long>(status.droppedSamples));
+    paho.terminate();
+    paho.waitForFinished(5000);
     publisher.stop();
 }
 
@@ -188,13 +228,14 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, atoi(argv[1])) : 20;
     QTemporaryDir dir;
-    MqttTestBroker broker(dir.filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+    MqttTestBroker broker(dir.filePath(QStringLiteral("broker")), MqttTestBroker::Mode::AsInstalled);
     QString error;
     if (!broker.prepare(&error) || !broker.start(&error)) {
         std::printf("broker: %s\n", qPrintable(error));
         return 1;
     }
     publishingCost(broker.port(), dir.filePath(QStringLiteral("spool-cost")), seconds);
-    outageCatchUp(broker, dir.filePath(QStringLiteral("spool-outage")));
+    outageCatchUp(broker, dir.filePath(QStringLiteral("spool-outage")), MqttConstants::kDefaultCatchUpSpeed, true);
+    outageCatchUp(broker, dir.filePath(QStringLiteral("spool-fastest")), MqttConstants::kMaxCatchUpSpeed, false);
     return 0;
 }

@@ -187,8 +187,9 @@ Rectangle {
             Label { width: page.labelWidth; text: qsTr("Status") }
             Label {
                 objectName: "mqttStatusText"
-                width: 460
-                wrapMode: Text.WordWrap
+                // Within the page: a reason may name a long folder, broken anywhere if it must.
+                width: Math.max(200, parent.parent.width - page.labelWidth)
+                wrapMode: Text.Wrap
                 text: page.mqtt.statusText
                 color: page.mqtt.running && !page.mqtt.connected ? Theme.warningText : Theme.textColor
             }

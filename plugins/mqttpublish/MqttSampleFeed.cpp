@@ -3,6 +3,7 @@
 #include "MqttConstants.h"
 #include "platform/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -22,7 +23,7 @@ MqttSampleFeed::MqttSampleFeed(QObject* parent)
 
 MqttSampleFeed::~MqttSampleFeed()
 {
-    stop();
+    halt();
 }
 
 bool MqttSampleFeed::start(const MqttTarget& aTarget, const QString& aSpoolFolder, QString* aError,
@@ -43,6 +44,15 @@ bool MqttSampleFeed::start(const MqttTarget& aTarget, const QString& aSpoolFolde
 }
 
 void MqttSampleFeed::stop()
+{
+    if (!m_running)
+        return;
+    halt();
+    // The thread's last status and loss report are told before this returns, not never.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void MqttSampleFeed::halt()
 {
     if (!m_running)
         return;

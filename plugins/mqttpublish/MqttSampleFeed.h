@@ -61,6 +61,8 @@ signals:
 
 private:
     void handOverBatch();
+    // Stops the thread without telling anyone.
+    void halt();
 
     MqttPublisher m_publisher;
     MqttTarget m_target;

@@ -209,7 +209,12 @@ private slots:
         QCOMPARE(spool.nextSequence(), quint64(3));
         QCOMPARE(spool.droppedSamples(), quint64(50));
         QVERIFY(spool.append(103.0, 50, payload, &error));
-        QCOMPARE(heldSequences(spool), (QList<quint64>{1, 3}));
+        // Messages lost before they reached the spool use up their numbers too.
+        spool.skip(2, 90);
+        QVERIFY(spool.append(106.0, 50, payload, &error));
+        QCOMPARE(heldSequences(spool), (QList<quint64>{1, 3, 6}));
+        QCOMPARE(spool.droppedMessages(), quint64(3));
+        QCOMPARE(spool.droppedSamples(), quint64(140));
     }
 
     void smallDiskKeepsTheRecordingsReserve()
