@@ -5,8 +5,8 @@
 //  2. the resident memory while a 10-minute outage (600 000 samples) is spooled, every minute;
 //  3. the paced catch-up of that outage once the broker is back, at the default pace and at
 //     the fastest setting: how long it takes, as a multiple of real time, the CPU time of the
-//     process (the C subscriber's thread included), and how many of its messages a subscriber
-//     in C and one in Python (paho), both connected throughout, received.
+//     publisher's thread, and how many of its messages a subscriber in C and one in Python
+//     (paho), both connected throughout, received.
 // Usage: bench_mqtt_publish [seconds of the cost run, default 20]
 #include "MqttConstants.h"
 #include "MqttPublisher.h"
@@ -17,12 +17,14 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -51,6 +53,26 @@ double kernelSeconds()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return seconds(usage.ru_stime);
+}
+
+// CPU time of the process's threads of this name (the publisher's is "MqttPublisher"), from
+// /proc: user and system time in clock ticks.
+double threadCpuSeconds(const QByteArray& aName)
+{
+    double total = 0.0;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& task : tasks) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != aName || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // The fields after the name in parentheses: state is the 3rd, utime the 14th, stime the 15th.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12)
+            total += double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return total;
 }
 
 long residentKiB()
@@ -196,12 +218,12 @@ void outageCatchUp(MqttTestBroker& aBroker, const QString& aSpool, double aSpeed
                 target.topicPrefix, QStringLiteral("bench-paho-%1").arg(aSpeed)});
     waitFor([&] { return subscriber.isSubscribed() && pahoLines.startsWith("subscribed"); }, 10000);
     waitFor([&] { return status.state == MqttStatus::State::Connected; }, 20000);
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = threadCpuSeconds("MqttPublisher");
     QElapsedTimer catchUp;
     catchUp.start();
     const bool done = waitFor([&] { return status.waitingMessages == 0; }, 900000);
     const double seconds = catchUp.elapsed() / 1000.0;
-    const double cpu = cpuSeconds() - cpuBefore;
+    const double cpu = threadCpuSeconds("MqttPublisher") - cpuBefore;
     const auto pahoReceived = [&] {
         qsizetype sequences = 0;
         for (const QByteArray& line : pahoLines.split('\n'))
@@ -211,7 +233,7 @@ void outageCatchUp(MqttTestBroker& aBroker, const QString& aSpool, double aSpeed
     waitFor([&] { return subscriber.samples().sequences.size() >= batches && pahoReceived() >= batches; }, 10000);
     const qsizetype received = subscriber.samples().sequences.size();
     std::printf("catch-up of %d s of samples at %.0f x: %s in %.1f s from the connection, %.0f x real time; "
-                "%.2f s CPU (%.0f us a message); of %d messages the C subscriber received %lld, the Python (paho) "
+                "%.2f s CPU of the publisher's thread (%.0f us a message); of %d messages the C subscriber received %lld, the Python (paho) "
                 "one %lld; %llu samples lost in the spool\n",
                 kOutageSeconds, aSpeed, done ? "sent" : "NOT sent", seconds, kOutageSeconds / seconds, cpu,
                 1e6 * cpu / batches, batches, static_cast<long long>(received),

@@ -215,14 +215,8 @@ void MqttPublisher::run()
                 dropClient(QStringLiteral("the broker did not answer the connection"));
                 nextAttemptMs = clock.elapsed() + m_retryMs;
             }
-            if (m_status.state == MqttStatus::State::Connected) {
+            if (m_status.state == MqttStatus::State::Connected)
                 spool.acknowledgeThrough(acknowledgedThrough());
-                // A loss during the connection is told on the status topic too.
-                if (spool.droppedSamples() != m_lostOnStatusTopic) {
-                    m_lostOnStatusTopic = spool.droppedSamples();
-                    publishStatus(MqttConstants::kOnline);
-                }
-            }
         }
         const qint64 now = clock.elapsed();
         if (now >= nextSecondMs) {
@@ -233,6 +227,12 @@ void MqttPublisher::run()
         if (now >= nextStatusMs) {
             reportStatus(spool);
             reportLoss(spool, false);
+            // A loss during the connection is told on the status topic too.
+            if (m_client && m_status.state == MqttStatus::State::Connected
+                && spool.droppedSamples() != m_lostOnStatusTopic) {
+                m_lostOnStatusTopic = spool.droppedSamples();
+                publishStatus(MqttConstants::kOnline);
+            }
             nextStatusMs = now + MqttConstants::kStatusIntervalMs;
         }
     }
@@ -242,6 +242,7 @@ void MqttPublisher::run()
     if (m_client && m_status.state == MqttStatus::State::Connected) {
         // What the broker has acknowledged by now is not sent again at the next start.
         pump(spool);
+        m_lostOnStatusTopic = spool.droppedSamples();
         sayGoodbye();
         spool.acknowledgeThrough(acknowledgedThrough());
     }

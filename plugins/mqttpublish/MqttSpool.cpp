@@ -605,10 +605,14 @@ bool MqttSpool::writeIndex(bool aClosed)
         errno = 0;
         if (file.isOpen() && file.seek(0) && file.write(record) == record.size() && syncToDisk(file)) {
             written = true;
-        } else {
-            qWarning().noquote() << QStringLiteral("MQTT spool: cannot write %1: %2")
-                                        .arg(QDir::toNativeSeparators(indexPath(copy)), systemReason(file, errno));
+            m_indexError[copy].clear();
+            continue;
         }
+        const QString error = QStringLiteral("MQTT spool: cannot write %1: %2")
+                                  .arg(QDir::toNativeSeparators(indexPath(copy)), systemReason(file, errno));
+        if (error != m_indexError[copy])
+            qWarning().noquote() << error;
+        m_indexError[copy] = error;
     }
     return written;
 }

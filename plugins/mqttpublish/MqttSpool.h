@@ -161,6 +161,7 @@ private:
     QFile m_reader;
     QString m_readerPath;
     QFile m_index[2];
+    QString m_indexError[2];   // the last failure of each copy, told once
     Cursor m_sendCursor;
     Cursor m_ackCursor;
     quint64 m_lastSequence = 0;
