@@ -78,6 +78,8 @@ private slots:
         bad("catch-up below twice real time", {"--publish", "mqtt://broker/lab", "--catch-up", "1"},
             "--catch-up must be a number from 2 to 1000");
         bad("catch-up not a number", {"--publish", "mqtt://broker/lab", "--catch-up", "nan"}, "--catch-up must be");
+        bad("negative disk reserve", {"--disk-reserve", "-1"}, "--disk-reserve must be a number of megabytes");
+        bad("disk reserve not a number", {"--disk-reserve", "nan"}, "--disk-reserve must be");
     }
 
     // However malformed the address, its password is never shown back.
@@ -139,6 +141,13 @@ private slots:
         QVERIFY(result.options.noFile);
     }
 
+    void diskReserveInMegabytes()
+    {
+        QCOMPARE(RecordArguments::parse({}).options.diskReserveBytes.has_value(), false);
+        QCOMPARE(RecordArguments::parse({"--disk-reserve", "0.5"}).options.diskReserveBytes.value_or(-1), 512 * 1024);
+        QCOMPARE(RecordArguments::parse({"--disk-reserve=0"}).options.diskReserveBytes.value_or(-1), 0);
+    }
+
     void helpIsASwitch()
     {
         QVERIFY(RecordArguments::parse({"-h"}).options.help);
@@ -151,9 +160,10 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("usage: korvex4-record [--port PATH] [--rate HZ] [--seconds S] "
                                                "[--output DIR] [--config FILE.ini] [--notes TEXT] "
                                                "[--channels 1,2,3,4] [--publish URL] [--password-file FILE] "
-                                               "[--ca-file FILE] [--catch-up X] [--no-file] [--quiet]"));
+                                               "[--ca-file FILE] [--catch-up X] [--no-file] [--quiet] "
+                                               "[--disk-reserve MB]"));
         // One line per option, the help switch included.
-        QCOMPARE(lines.size(), 1 + 14);
+        QCOMPARE(lines.size(), 1 + 15);
         QVERIFY(lines.last().trimmed().startsWith(QStringLiteral("--help")));
     }
 };
