@@ -4,6 +4,9 @@
 // a second recorder on a spool in use stops before recording, --ca-file checks the broker,
 // and a run that never reached the broker ends with a status of its own.
 #include "MqttTestBroker.h"
+#include "SmallDisk.h"
+
+#include "MqttConstants.h"
 
 #include "../record/RecordCsv.h"
 #include "record/RecordExit.h"
@@ -284,6 +287,45 @@ private slots:
         QVERIFY2(err.contains(says), qPrintable(err));
         if (!ownAuthority)
             QVERIFY2(err.contains(QStringLiteral("certificate verify failed")), qPrintable(err));
+        sim.stop();
+    }
+
+    // The spool's disk (here the recorder's home) has less free than the recording's reserve:
+    // nothing is kept, and standard error says how many samples were lost and why.
+    void recorderSaysHowManySamplesTheSpoolLost()
+    {
+        QTemporaryDir dir;
+        SmallDisk disk(dir.filePath(QStringLiteral("home")), MqttConstants::kSpoolDiskReserveBytes + 4 * 1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP("mounting a memory file system needs root (as in CI)");
+        QVERIFY(disk.fill(MqttConstants::kSpoolDiskReserveBytes / 2));
+        MqttTestBroker broker(dir.filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        DeviceSimulator::Options simOptions;
+        simOptions.linkPath = dir.filePath(QStringLiteral("ttyKORVEX0"));
+        DeviceSimulator sim(simOptions);
+        QVERIFY(sim.start());
+
+        QProcess recorder;
+        recorder.setProcessEnvironment(environmentIn(dir));
+        recorder.start(QStringLiteral(KORVEX4_RECORD),
+                       {QStringLiteral("--port"), sim.portPath(), QStringLiteral("--rate"), QStringLiteral("1000"),
+                        QStringLiteral("--seconds"), QStringLiteral("2"), QStringLiteral("--no-file"),
+                        QStringLiteral("--quiet"), QStringLiteral("--publish"),
+                        urlFor(QString(), broker.port(), QStringLiteral("lab/small-disk"))});
+        QVERIFY(recorder.waitForStarted(5000));
+        QVERIFY(recorder.waitForFinished(30000));
+        const QString err = QString::fromLocal8Bit(recorder.readAllStandardError());
+        QCOMPARE(recorder.exitCode(), int(RecordExit::Done));
+        const QRegularExpression line(QStringLiteral("korvex4-record: MQTT: \\d+ samples lost \\(the disk holding "
+                                                     ".* is nearly full: its last 20 MB are kept for the recording\\); "
+                                                     "(\\d+) lost in all\n$"));
+        const QRegularExpressionMatch match = line.match(err);
+        QVERIFY2(match.hasMatch(), qPrintable(err));
+        // Two seconds at 1000/s, all of them lost.
+        QVERIFY2(match.captured(1).toInt() >= 1900, qPrintable(err));
         sim.stop();
     }
 };
