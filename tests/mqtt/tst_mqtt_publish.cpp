@@ -493,6 +493,42 @@ private slots:
         feed.stop();
     }
 
+    // Batches handed over faster than the thread takes them: those the full hand-over drops
+    // still use up their numbers, so a subscriber would see each loss as a gap.
+    void handOverDropsUseUpTheirNumbers()
+    {
+        const QString spool = m_folder->filePath(QStringLiteral("spool"));
+        MqttTarget target = anonymousTarget(MqttTestBroker::freePort());   // nobody listens there
+        MqttPublisher publisher;
+        MqttStatus status;
+        connect(&publisher, &MqttPublisher::statusChanged, this, [&](const MqttStatus& aStatus) { status = aStatus; });
+        QString error;
+        QVERIFY2(publisher.start(target, spool, MqttPublisher::defaultLimits(), &error), qPrintable(error));
+        // A second of samples per batch: building each message takes the thread far longer
+        // than handing one over takes this one.
+        QList<DeviceStreamData> batch;
+        for (int i = 0; i < 1000; ++i) {
+            DeviceStreamData sample;
+            sample.timeOfMeasurement = 1.8e9 + i * MqttSampleSource::kPeriodS;
+            sample.analogData = {float(i), 2.5f, -1.25f, 0.5f};
+            batch.append(sample);
+        }
+        const int batches = 3 * MqttConstants::kMaxBatchesInHandOver;
+        int refused = 0;
+        for (int b = 0; b < batches; ++b)
+            refused += publisher.enqueue(batch) ? 0 : 1;
+        QVERIFY(refused > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(status.waitingMessages, quint64(batches - refused), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.droppedSamples, quint64(refused) * 1000, 5000);
+        publisher.stop();
+
+        MqttSpool after(spool, MqttPublisher::defaultLimits());
+        QVERIFY2(after.open(&error), qPrintable(error));
+        QCOMPARE(after.nextSequence(), quint64(batches + 1));
+        QCOMPARE(after.droppedMessages(), quint64(refused));
+        QCOMPARE(after.waitingMessages(), quint64(batches - refused));
+    }
+
 private:
     // A fresh broker and spool folder for every test.
     std::unique_ptr<QTemporaryDir> m_folder;
