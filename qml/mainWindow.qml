@@ -221,7 +221,8 @@ ApplicationWindow {
         exit: Transition {}
         padding: 0
 
-        background: Rectangle { color: Theme.panelBackground }
+        // The entries' own colour, so that the list and the buttons below are one panel in both themes.
+        background: Rectangle { color: Theme.menuBackground }
 
         ListView {
             id: menuList
@@ -267,7 +268,7 @@ ApplicationWindow {
                     height: Math.max(50, entryText.implicitHeight + 8)
                     // The hidden entry takes the drawer's own colour, so no bar shows in either theme.
                     color: entryColumn.isCurrent ? Theme.menuSelected
-                                                 : entryColumn.hiddenEntry ? Theme.panelBackground
+                                                 : entryColumn.hiddenEntry ? Theme.menuBackground
                                                  : entryMouse.containsMouse ? Theme.menuHover : Theme.menuBackground
 
                     Rectangle {

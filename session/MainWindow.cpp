@@ -14,7 +14,9 @@
 #include "session/CsvRecordingSetup.h"
 #include "session/ConfigurationBlock.h"
 #include "session/ConfigurationMapping.h"
+#include "session/RecordingNotes.h"
 #include "session/RecordingReport.h"
+#include "session/RecordingSelection.h"
 #include "session/SessionTiming.h"
 #include "session/StreamDecoder.h"
 #include "session/StreamParameters.h"
@@ -80,6 +82,7 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     m_decoder = new StreamDecoder(this);
     m_recorder = new CsvRecorder(this);
     m_recordingReport = new RecordingReport(this);
+    m_recordingNotes = new RecordingNotes(this);
     connect(this, &MainWindow::languageChanged, m_recordingReport, &RecordingReport::retranslate);
     m_decoder->setRecorder(m_recorder);
 
@@ -103,6 +106,9 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
 
     m_displayTimer->start(timing.displayMs);
     m_settings->loadSettings();
+    // After loading: what the file holds is the user's selection, not a channel switched on.
+    m_recordingSelection = new RecordingSelection(m_settings, this);
+    m_recordingSelection->selectChannelsInUse();
     // The stored decimals apply from the start, not only once the settings page reported them.
     onSignificantDigitChanged();
 

@@ -28,7 +28,9 @@ class QTimer;
 class CommandSequencer;
 class FirmwareHandOver;
 class CsvRecorder;
+class RecordingNotes;
 class RecordingReport;
+class RecordingSelection;
 class StreamDecoder;
 struct StreamParameters;
 class ConfigurationBlock;
@@ -117,6 +119,7 @@ public:
     // The open recording (path, part) for callers that report on it.
     const CsvRecorder* recorder() const { return m_recorder; }
     RecordingReport* recordingReport() const { return m_recordingReport; }
+    RecordingNotes* recordingNotes() const { return m_recordingNotes; }
     // Folder that receives the recordings; empty: the program's Data folder.
     void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
     QString recordingFolder() const;
@@ -296,6 +299,8 @@ private:
     StreamDecoder* m_decoder = nullptr;     // time base, statistics, samples (holds m_zaman)
     CsvRecorder* m_recorder = nullptr;      // the open recording and its 1 s part check
     RecordingReport* m_recordingReport = nullptr; // gaps and the saved file, as the user is told
+    RecordingNotes* m_recordingNotes = nullptr;   // notes for the next recording, shared by the pages
+    RecordingSelection* m_recordingSelection = nullptr; // selects the channels in use for recording
     QString m_recordingFolder;
 
     QLocale m_cLocale;

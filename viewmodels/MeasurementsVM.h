@@ -36,6 +36,9 @@ class MeasurementsVM : public ViewModelBase
     Q_PROPERTY(QString recordingGapsFile READ recordingGapsFile NOTIFY recordingGapsChanged)
     // "Saved to ..." with the rows of the last recording; empty while one runs.
     Q_PROPERTY(QString recordingSavedText READ recordingSavedText NOTIFY recordingSavedTextChanged)
+    // The notes of the next recording, the same text the Recording page shows.
+    Q_PROPERTY(QString recordingNotes READ recordingNotes WRITE setRecordingNotes NOTIFY recordingNotesChanged)
+    Q_PROPERTY(int noteLimit READ noteLimit CONSTANT)
 
 public:
     explicit MeasurementsVM(MainWindow* aMainWindow);
@@ -58,6 +61,9 @@ public:
     QStringList recordingGaps() const;
     QString recordingGapsFile() const;
     QString recordingSavedText() const;
+    QString recordingNotes() const;
+    void setRecordingNotes(const QString& aNotes);
+    int noteLimit() const;
 
     Q_INVOKABLE void set_shouldRefreshPlot(bool aNewStatus);
     Q_INVOKABLE void requestToSaveToFile(QString aNotesText);
@@ -92,6 +98,7 @@ signals:
     void filterNamesChanged();
     void recordingGapsChanged();
     void recordingSavedTextChanged();
+    void recordingNotesChanged();
     void isDeviceConnectedChanged();
     void linkStateChanged();
     void isPlottingActiveChanged();

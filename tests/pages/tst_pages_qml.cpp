@@ -138,18 +138,23 @@ private slots:
         QQuickItem* save = PageHarness::item(page, QStringLiteral("saveToFileButton"));
         QQuickItem* stop = PageHarness::item(page, QStringLiteral("stopSavingButton"));
         QQuickItem* lamp = PageHarness::item(page, QStringLiteral("recordingLamp"));
-        QVERIFY(save && stop && lamp);
+        QQuickItem* reason = PageHarness::item(page, QStringLiteral("saveToFileReason"));
+        QVERIFY(save && stop && lamp && reason);
         QVERIFY(!save->isVisible());
         QVERIFY(!stop->isVisible());
+        QVERIFY(!reason->isVisible());
 
         settings.setRecord_enable(true);
         QVERIFY(save->isVisible());
         QVERIFY(stop->isVisible());
         QVERIFY(!save->isEnabled());
         QVERIFY(!stop->isEnabled());
+        // A disabled "Save to File" says why.
+        QVERIFY(reason->isVisible());
 
         settings.setSave_temperature_enable(true);
         QVERIFY(save->isEnabled());
+        QVERIFY(!reason->isVisible());
         settings.setSave_temperature_enable(false);
         settings.setSave_ain3_enable(true);
         QVERIFY(save->isEnabled());
