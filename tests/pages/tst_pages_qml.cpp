@@ -28,6 +28,32 @@ int countFrames(const QSignalSpy& aSpy, const QByteArray& aFrame)
     return count;
 }
 
+// Mean luminance (0 to 1) of a window region, and the share of its pixels close to aColor.
+struct RegionLook
+{
+    double luminance = 0.0;
+    double shareOf = 0.0;
+};
+
+RegionLook lookOf(const QImage& aImage, const QRect& aRegion, const QColor& aColor)
+{
+    RegionLook look;
+    int pixels = 0;
+    for (int y = aRegion.top(); y <= aRegion.bottom(); ++y) {
+        for (int x = aRegion.left(); x <= aRegion.right(); ++x) {
+            const QColor c = aImage.pixelColor(x, y);
+            look.luminance += (0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF());
+            const int distance = std::abs(c.red() - aColor.red()) + std::abs(c.green() - aColor.green())
+                                 + std::abs(c.blue() - aColor.blue());
+            look.shareOf += distance < 60 ? 1.0 : 0.0;
+            ++pixels;
+        }
+    }
+    look.luminance /= pixels;
+    look.shareOf /= pixels;
+    return look;
+}
+
 } // namespace
 
 class tst_PagesQml : public QObject
@@ -317,6 +343,40 @@ private slots:
 
     // The channel boxes follow the channel enable settings; switching a channel off clears its
     // save flag for good, the rest of the selection stays.
+    // Ticked and unticked never look alike: in both themes a ticked box is a filled square
+    // (far darker than the empty one) carrying a mark in the button text colour.
+    void checkBoxPictureShowsItsState()
+    {
+        SettingsManager& settings = m_harness->settings();
+        QQuickItem* page = m_harness->loadPage(QStringLiteral("recordNOX.qml"));
+        QVERIFY(page);
+        QObject* theme = m_harness->theme();
+        QQuickItem* box = PageHarness::item(page, QStringLiteral("enableRecordingBox"));
+        QVERIFY(theme && box);
+        auto* indicator = box->property("indicator").value<QQuickItem*>();
+        QVERIFY(indicator);
+        for (int themeIndex : {0, 1}) {
+            settings.setUi_themeIndex(themeIndex);
+            QTRY_COMPARE(theme->property("themeIndex").toInt(), themeIndex);
+            const QColor mark = theme->property("buttonText").value<QColor>();
+            // Inside the border.
+            const QRect region = indicator->mapRectToScene(QRectF(2, 2, indicator->width() - 4, indicator->height() - 4))
+                                     .toAlignedRect();
+            const auto look = [&] { return lookOf(m_harness->window().grabWindow(), region, mark); };
+            box->setProperty("checked", false);
+            const RegionLook unticked = look();
+            box->setProperty("checked", true);
+            // The mark is painted on a frame of its own.
+            QTRY_VERIFY2(look().shareOf > 0.05, qPrintable(QStringLiteral("theme %1: no mark").arg(themeIndex)));
+            const RegionLook ticked = look();
+            QVERIFY2(unticked.luminance - ticked.luminance > 0.4,
+                     qPrintable(QStringLiteral("theme %1: ticked %2, unticked %3")
+                                    .arg(themeIndex).arg(ticked.luminance).arg(unticked.luminance)));
+            // A mark, not a ring or a remainder of the empty box.
+            QVERIFY2(ticked.shareOf < 0.4, qPrintable(QString::number(ticked.shareOf)));
+        }
+    }
+
     void recordingPageChannelBoxes()
     {
         SettingsManager& settings = m_harness->settings();
