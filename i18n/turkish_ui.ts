@@ -4,6 +4,14 @@
 <context>
     <name>mainWindow</name>
     <message>
+        <source>The file holds no channel values to load.</source>
+        <translation>Dosyada yüklenecek kanal değeri yok.</translation>
+    </message>
+    <message>
+        <source>Tick at least one channel to load.</source>
+        <translation>Yüklemek için en az bir kanal işaretleyin.</translation>
+    </message>
+    <message>
         <source>KORVEX-4</source>
         <translation>KORVEX-4</translation>
     </message>

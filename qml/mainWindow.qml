@@ -161,11 +161,16 @@ ApplicationWindow {
         }
         function onRequestForChannelSelectionDialog(load_analog_ch1, load_analog_ch2, load_analog_ch3,
                                                     load_analog_ch4, load_encoder) {
-            channelCheckBox1.enabled = load_analog_ch1
-            channelCheckBox2.enabled = load_analog_ch2
-            channelCheckBox3.enabled = load_analog_ch3
-            channelCheckBox4.enabled = load_analog_ch4
+            const present = [load_analog_ch1, load_analog_ch2, load_analog_ch3, load_analog_ch4]
+            // Every recorded channel, or the choice made the last time this file was opened.
+            const last = rootQmlWindow.viewModel.lastChannelChoice()
+            const boxes = [channelCheckBox1, channelCheckBox2, channelCheckBox3, channelCheckBox4]
+            for (let i = 0; i < 4; ++i) {
+                boxes[i].enabled = present[i]
+                boxes[i].checked = present[i] && (last.length === 4 ? last[i] : true)
+            }
             encoderCheckBox.enabled = load_encoder
+            channelSelectionDialog.nothingChosen = false
             channelSelectionDialog.open()
         }
         function onRequestToShowPostProcessingScreen() {
@@ -706,6 +711,11 @@ ApplicationWindow {
             bottomPadding: 10
         }
 
+        // OK was pressed with no channel ticked: the dialog says so and stays.
+        property bool nothingChosen: false
+        readonly property bool anyChosen: channelCheckBox1.checked || channelCheckBox2.checked
+                                          || channelCheckBox3.checked || channelCheckBox4.checked
+
         function uncheckChannels() {
             channelCheckBox1.checked = false
             channelCheckBox2.checked = false
@@ -721,13 +731,29 @@ ApplicationWindow {
             CustomCheckBox { id: channelCheckBox3; objectName: "channelCheckBox3"; text: qsTr("Channel 3") }
             CustomCheckBox { id: channelCheckBox4; objectName: "channelCheckBox4"; text: qsTr("Channel 4") }
             CustomCheckBox { id: encoderCheckBox; objectName: "encoderCheckBox"; text: qsTr("Encoder"); visible: false }
+            Text {
+                objectName: "nothingChosenText"
+                visible: channelSelectionDialog.nothingChosen && !channelSelectionDialog.anyChosen
+                width: 300
+                text: channelCheckBox1.enabled || channelCheckBox2.enabled || channelCheckBox3.enabled
+                      || channelCheckBox4.enabled ? qsTr("Tick at least one channel to load.")
+                                                  : qsTr("The file holds no channel values to load.")
+                color: Theme.warningText
+                wrapMode: Text.WordWrap
+                font.pixelSize: rootQmlWindow.font.pixelSize
+            }
             Row {
                 spacing: 16
                 ButtonNOX {
                     objectName: "channelDialogOkButton"
                     width: 120
                     text: qsTr("OK")
-                    onClicked: channelSelectionDialog.accept()
+                    onClicked: {
+                        if (channelSelectionDialog.anyChosen)
+                            channelSelectionDialog.accept()
+                        else
+                            channelSelectionDialog.nothingChosen = true
+                    }
                 }
                 ButtonNOX {
                     objectName: "channelDialogCancelButton"

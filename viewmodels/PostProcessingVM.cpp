@@ -91,6 +91,57 @@ void PostProcessingVM::cancelLoading()
     m_loader->cancel();
 }
 
+void PostProcessingVM::closeRecording()
+{
+    if (m_openName.isEmpty() && m_openNotes.isEmpty() && m_openSpan.isEmpty())
+        return;
+    m_openName.clear();
+    m_openNotes.clear();
+    m_openSpan.clear();
+    emit openRecordingChanged();
+}
+
+QString PostProcessingVM::recordingNameText(const QStringList& aPaths)
+{
+    if (aPaths.isEmpty())
+        return QString();
+    const QString first = QFileInfo(aPaths.first()).fileName();
+    if (aPaths.size() == 1)
+        return first;
+    return tr("%1 parts: %2 … %3").arg(aPaths.size()).arg(first, QFileInfo(aPaths.last()).fileName());
+}
+
+QString PostProcessingVM::spanText(double aFirstKey, double aLastKey)
+{
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(aFirstKey * 1000.0)));
+    const QDateTime last = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(aLastKey * 1000.0)));
+    const QString dateTime = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QString end = last.date() == first.date() ? last.toString(QStringLiteral("hh:mm:ss")) : last.toString(dateTime);
+    const qint64 seconds = std::max<qint64>(0, std::llround(aLastKey - aFirstKey));
+    QString length;
+    if (seconds < 60)
+        length = tr("%1 s").arg(seconds);
+    else if (seconds < 3600)
+        length = tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+    else
+        length = tr("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60);
+    return QStringLiteral("%1 \u2013 %2 (%3)").arg(first.toString(dateTime), end, length);
+}
+
+QString PostProcessingVM::notesOf(const QByteArray& aHeader)
+{
+    QByteArray header = aHeader;
+    if (header.startsWith("\xEF\xBB\xBF"))
+        header.remove(0, 3);
+    const QList<QByteArray> lines = header.split('\n');
+    if (lines.size() < 2)
+        return QString();
+    // "Notes: " is written in the language of the recording: the label ends at its first ": ".
+    const QString line = QString::fromUtf8(lines.at(1)).trimmed();
+    const qsizetype colon = line.indexOf(QLatin1String(": "));
+    return colon < 0 ? QString() : line.mid(colon + 2).trimmed();
+}
+
 void PostProcessingVM::dismissLoadMessage()
 {
     setMessage(QString(), false);
@@ -100,8 +151,12 @@ void PostProcessingVM::onLoadFinished()
 {
     m_index = m_loader->index();
     const RecordingBlockIndex& index = *m_index;
-    if (m_plot)
+    if (m_plot) {
         m_plot->removeCursors();
+        // The extremes shown belong to the earlier file; the page fills them in again.
+        m_plot->setMinValue(QString());
+        m_plot->setMaxValue(QString());
+    }
     qint64 missing = 0;
     for (int n = 0; n < RecordingFormat::channelCount; ++n)
         if (m_selected[n])
@@ -121,6 +176,10 @@ void PostProcessingVM::onLoadFinished()
         notes << tr("%n value(s) were missing or unreadable and are left out.", nullptr,
                     int(std::min<qint64>(missing, INT_MAX)));
     setMessage(notes.join(QLatin1Char(' ')), false);
+    m_openName = recordingNameText(m_paths);
+    m_openNotes = index.parts().isEmpty() ? QString() : notesOf(index.parts().first().header);
+    m_openSpan = index.isEmpty() ? QString() : spanText(index.firstKey(), index.lastKey());
+    emit openRecordingChanged();
     finishLoading();
     emit recordingShown();
     if (!index.isEmpty() && index.rows() <= kFullResolutionRows)

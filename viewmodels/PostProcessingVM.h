@@ -37,6 +37,11 @@ class PostProcessingVM : public ViewModelBase
     Q_PROPERTY(bool canExportRange READ canExportRange NOTIFY cursorMeasurementsChanged)
     Q_PROPERTY(QString cursorTimes READ cursorTimes NOTIFY cursorMeasurementsChanged)
     Q_PROPERTY(QVariantList cursorMeasurements READ cursorMeasurements NOTIFY cursorMeasurementsChanged)
+    // What the plot shows: the file (or "N parts: first … last"), its notes and its time span;
+    // empty while nothing is open.
+    Q_PROPERTY(QString openRecordingName READ openRecordingName NOTIFY openRecordingChanged)
+    Q_PROPERTY(QString openRecordingNotes READ openRecordingNotes NOTIFY openRecordingChanged)
+    Q_PROPERTY(QString openRecordingSpan READ openRecordingSpan NOTIFY openRecordingChanged)
 
 public:
     explicit PostProcessingVM(MainWindow* aMainWindow);
@@ -72,6 +77,17 @@ public:
                                    const QString& ch2Name, const QString& ch3Name, const QString& ch4Name,
                                    bool isCh1Selected, bool isCh2Selected, bool isCh3Selected, bool isCh4Selected);
     Q_INVOKABLE void cancelLoading();
+    // The plot was cleared: nothing is open.
+    Q_INVOKABLE void closeRecording();
+    QString openRecordingName() const { return m_openName; }
+    QString openRecordingNotes() const { return m_openNotes; }
+    QString openRecordingSpan() const { return m_openSpan; }
+    // "name.csv", or "3 parts: a_part_0.csv … a_part_2.csv".
+    static QString recordingNameText(const QStringList& aPaths);
+    // "2026-07-21 16:50:14 – 16:52:03 (1 min 49 s)"; the end with its date when it is another day.
+    static QString spanText(double aFirstKey, double aLastKey);
+    // The notes line of a recording header, without its label.
+    static QString notesOf(const QByteArray& aHeader);
     Q_INVOKABLE void dismissLoadMessage();
 
     RecordingIndexLoader* loader() const { return m_loader; }
@@ -85,6 +101,7 @@ signals:
     void recordingShown();
     void isFullResolutionChanged();
     void cursorMeasurementsChanged();
+    void openRecordingChanged();
     // The language was switched: texts built from translations are built again.
     void languageChanged();
 
@@ -116,6 +133,9 @@ private:
     QStringList m_paths;
     QStringList m_channelNames;
     QString m_loadingFileName;
+    QString m_openName;
+    QString m_openNotes;
+    QString m_openSpan;
     double m_progress = 0.0;
     QString m_message;
     bool m_isWarning = false;
