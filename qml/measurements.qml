@@ -156,7 +156,8 @@ Rectangle {
         repeat: true
         running: true
         triggeredOnStart: true
-        onTriggered: timeLabel.text = page.viewModel.updateTimeLabel()
+        // While paused the label follows the slider: the date and time at its position.
+        onTriggered: if (!timeSlider.enabled) timeLabel.text = page.viewModel.updateTimeLabel()
     }
 
     onShowChannel1Changed: updateGraphVisibility()
@@ -428,11 +429,19 @@ Rectangle {
                                 }
                                 settingRange = false
                             }
-                            onEnabledChanged: followPlotting()
+                            onEnabledChanged: {
+                                followPlotting()
+                                showTime()
+                            }
                             Component.onCompleted: followPlotting()
                             onValueChanged: {
                                 if (enabled && !settingRange)
                                     page.currentPlot.onSliderValueChanged(value)
+                                showTime()
+                            }
+                            function showTime() {
+                                timeLabel.text = enabled ? page.viewModel.dateTimeText(value)
+                                                         : page.viewModel.updateTimeLabel()
                             }
 
                             background: Rectangle {

@@ -239,10 +239,16 @@ void MainWindow::setFrequency(quint16 hz)
 
 QString MainWindow::referenceDateTimeText() const
 {
-    // The date reads in the language of the window; numbers keep the system's format.
-    if (appLanguage() == 1)
-        return QLocale(QLocale::Turkish, QLocale::Turkey).toString(m_referenceDateTime, QLocale::ShortFormat);
-    return m_systemLocale.toString(m_referenceDateTime, QLocale::ShortFormat);
+    return dateTimeText(m_referenceDateTime);
+}
+
+QString MainWindow::dateTimeText(const QDateTime& when) const
+{
+    // The date reads in the language of the window; numbers keep the system's format. The time
+    // always has its seconds: the locales' short formats differ in that (Turkish has none).
+    const QLocale locale = appLanguage() == 1 ? QLocale(QLocale::Turkish, QLocale::Turkey) : m_systemLocale;
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + when.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString MainWindow::firmwareVersionText() const

@@ -100,7 +100,10 @@ public:
     void setFrequency(quint16 hz);
     double measurementTime() const;                                 // m_zaman, seconds since the epoch
     QDateTime referenceDateTime() const { return m_referenceDateTime; }
-    QString referenceDateTimeText() const;                          // system locale, short format
+    QString referenceDateTimeText() const;                          // dateTimeText of the reference time
+    // A date and time as the pages show it: the short date of the window's language and the
+    // time with seconds.
+    QString dateTimeText(const QDateTime& when) const;
     double firmwareVersion() const { return m_firmwareVersion; }
     QString firmwareVersionText() const;                            // "4.00"
     int deviceId() const { return m_deviceId; }

@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
 constexpr int kChannelCount = 4;
@@ -262,6 +264,11 @@ QString MeasurementsVM::getCardVersion() const
 QString MeasurementsVM::updateTimeLabel() const
 {
     return mainWindow()->referenceDateTimeText();
+}
+
+QString MeasurementsVM::dateTimeText(double aSeconds) const
+{
+    return mainWindow()->dateTimeText(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(aSeconds * 1000.0))));
 }
 
 double MeasurementsVM::getStopTime() const

@@ -80,6 +80,8 @@ public:
     Q_INVOKABLE QString getGUIVersion() const;
     Q_INVOKABLE QString getCardVersion() const;
     Q_INVOKABLE QString updateTimeLabel() const;
+    // The date and time of a plot position (seconds since the epoch), as updateTimeLabel shows it.
+    Q_INVOKABLE QString dateTimeText(double aSeconds) const;
     Q_INVOKABLE double getStopTime() const;
     // File, folder, running time and size of the recording in progress; empty when none runs.
     Q_INVOKABLE QString recordingProgressText() const;

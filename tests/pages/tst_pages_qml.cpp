@@ -4,11 +4,14 @@
 #include "session/MainWindow.h"
 #include "settings/SettingsManager.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -238,6 +241,27 @@ private slots:
         QCOMPARE(slider->property("to").toDouble(), stopTime);
         QCOMPARE(slider->property("from").toDouble(), stopTime - 128);
         QCOMPARE(slider->property("value").toDouble(), stopTime);
+
+        // The date and time label follows the slider while paused.
+        QObject* timeLabel = PageHarness::find(page, QStringLiteral("timeLabel"));
+        QVERIFY(timeLabel);
+        const double at = stopTime - 100.25;
+        slider->setProperty("value", at);
+        QCOMPARE(timeLabel->property("text").toString(),
+                 controller.dateTimeText(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(at * 1000.0)))));
+    }
+
+    // Both languages give the date and the time with its seconds.
+    void dateTimeTextHasSecondsInBothLanguages()
+    {
+        MainWindow& controller = m_harness->controller();
+        const QDateTime when(QDate(2026, 7, 21), QTime(16, 50, 14));
+        for (int language : {0, 1}) {
+            m_harness->settings().setAppLanguage(language);
+            const QString text = controller.dateTimeText(when);
+            QVERIFY2(text.endsWith(QStringLiteral(" 16:50:14")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("21")), qPrintable(text));
+        }
     }
 
     // Samples reach all five plots (the hidden ones too); the cover hides the page while no
