@@ -107,6 +107,14 @@
 <context>
     <name>PostProcessingVM</name>
     <message>
+        <source>%1 (at %2)</source>
+        <translation>%1 (%2 anında)</translation>
+    </message>
+    <message>
+        <source>no data</source>
+        <translation>veri yok</translation>
+    </message>
+    <message>
         <source>%1 parts: %2 … %3</source>
         <translation>%1 parça: %2 … %3</translation>
     </message>

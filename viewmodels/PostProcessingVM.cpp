@@ -5,6 +5,7 @@
 #include "plot/RecordingRange.h"
 #include "platform/DialogPath.h"
 #include "session/MainWindow.h"
+#include "settings/SettingsManager.h"
 
 #include <QDebug>
 #include <QDateTime>
@@ -253,12 +254,27 @@ QString cursorTimeText(double aSeconds)
         .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
-QString numberText(double aValue)
+} // namespace
+
+QString PostProcessingVM::numberText(double aValue) const
 {
-    return QLocale().toString(aValue, 'g', 6);
+    // The page's decimals, as the live values show them.
+    return QLocale().toString(aValue, 'f', settingsManager()->significant_digit());
 }
 
-} // namespace
+QString PostProcessingVM::cursorValueText(const std::optional<RecordingRangeStatistics::Sample>& aSample,
+                                          double aCursor) const
+{
+    if (!aSample)
+        return tr("no data");
+    // A sample beside the cursor (to the millisecond the times are shown in) says when it was taken.
+    const qint64 sampleMs = std::llround(aSample->key * 1000.0);
+    if (sampleMs != std::llround(aCursor * 1000.0))
+        return tr("%1 (at %2)")
+            .arg(numberText(aSample->value),
+                 QDateTime::fromMSecsSinceEpoch(sampleMs).toString(QStringLiteral("hh:mm:ss.zzz")));
+    return numberText(aSample->value);
+}
 
 void PostProcessingVM::setCursors(bool aHasFirst, double aFirst, bool aHasSecond, double aSecond)
 {
@@ -281,18 +297,17 @@ void PostProcessingVM::setCursors(bool aHasFirst, double aFirst, bool aHasSecond
         for (int n = 0; n < RecordingFormat::channelCount && m_cursorTimes.size() > 0; ++n) {
             if (!m_selected[n] || m_index->summary(n).count == 0)
                 continue;
-            const auto value = [](const std::optional<double>& v) { return v ? numberText(*v) : QStringLiteral("-"); };
             // The first cursor in the order they were placed, not in time.
             const bool firstIsEarlier = m_cursors[0] <= m_cursors[1];
-            const std::optional<double> atA = firstIsEarlier ? stats.valueAtFrom[n] : stats.valueAtTo[n];
-            const std::optional<double> atB = firstIsEarlier ? stats.valueAtTo[n] : stats.valueAtFrom[n];
+            const auto& atA = firstIsEarlier ? stats.sampleAtFrom[n] : stats.sampleAtTo[n];
+            const auto& atB = firstIsEarlier ? stats.sampleAtTo[n] : stats.sampleAtFrom[n];
             const ChannelSummary& summary = stats.channels[n];
             QVariantMap row;
             row[QStringLiteral("name")] = m_channelNames.value(n);
-            row[QStringLiteral("atA")] = value(atA);
+            row[QStringLiteral("atA")] = cursorValueText(atA, m_cursors[0]);
             if (m_cursorCount == 2) {
-                row[QStringLiteral("atB")] = value(atB);
-                row[QStringLiteral("delta")] = atA && atB ? numberText(*atB - *atA) : QStringLiteral("-");
+                row[QStringLiteral("atB")] = cursorValueText(atB, m_cursors[1]);
+                row[QStringLiteral("delta")] = atA && atB ? numberText(atB->value - atA->value) : QStringLiteral("-");
                 const bool any = summary.count > 0;
                 row[QStringLiteral("mean")] = any ? numberText(summary.mean) : QStringLiteral("-");
                 row[QStringLiteral("min")] = any ? numberText(summary.min) : QStringLiteral("-");

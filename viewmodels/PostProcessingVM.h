@@ -3,6 +3,7 @@
 #include "viewmodels/ViewModelBase.h"
 
 #include "plot/RecordingFileReader.h"
+#include "plot/RecordingRange.h"
 
 #include <QPointer>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <optional>
 #include <memory>
 
 class CustomPlotItem;
@@ -116,6 +118,10 @@ private:
     void onSpanReady();
     void showOverview(bool aRescale);
     void setFullResolution(bool aFull);
+    QString numberText(double aValue) const;
+    // A cursor's value: its sample at the page's decimals (with the sample's own time when it is
+    // not at the cursor), or "no data" in a gap.
+    QString cursorValueText(const std::optional<RecordingRangeStatistics::Sample>& aSample, double aCursor) const;
 
     RecordingIndexLoader* m_loader;
     RecordingSpanLoader* m_spanLoader;

@@ -76,6 +76,7 @@ private slots:
     void openRecordingTexts_data();
     void openRecordingTexts();
     void maxMinFollowTheShownFile();
+    void cursorInAGapSaysNoData();
     void supersededLoadAppliesTheSecondSelection();
     void emptyPageSaysHowToOpen();
     void cursorsMeasureAndExportTheRange();
@@ -443,6 +444,31 @@ void TestPostProcessingPage::maxMinFollowTheShownFile()
     QCOMPARE(field("minField"), QStringLiteral("0"));
 }
 
+// A cursor in a gap reads "no data"; one beside a sample reads that sample with its own time.
+void TestPostProcessingPage::cursorInAGapSaysNoData()
+{
+    const QString path = m_dir.filePath(QStringLiteral("gap.csv"));
+    QVERIFY(writeFile(path, kHeader + rows(1000, 14) + rows(1000, 20)));
+    QVERIFY(open(path, {true, false, false, false}));
+    const double first = QDateTime::fromString(QStringLiteral("2026-07-21T16:50:14.000"), Qt::ISODateWithMs)
+                             .toMSecsSinceEpoch() / 1000.0;
+    const auto atA = [this] { return m_vm->cursorMeasurements().value(0).toMap().value("atA").toString(); };
+
+    m_vm->setCursors(true, first + 3.0, false, 0.0);
+    QCOMPARE(atA(), QStringLiteral("no data"));
+    m_vm->setCursors(true, first + 0.9996, false, 0.0);
+    QCOMPARE(atA(), QStringLiteral("%1 (at 16:50:14.999)").arg(QLocale().toString(1.999, 'f', 4)));
+    m_vm->setCursors(true, first + 5.9994, false, 0.0);
+    QCOMPARE(atA(), QStringLiteral("%1 (at 16:50:20.000)").arg(QLocale().toString(1.0, 'f', 4)));
+    m_vm->setCursors(true, first + 6.0021, false, 0.0);
+    QCOMPARE(atA(), QLocale().toString(1.002, 'f', 4));
+    // Two cursors: the one in the gap has no value and no difference.
+    m_vm->setCursors(true, first + 0.5, true, first + 3.0);
+    const QVariantMap both = m_vm->cursorMeasurements().value(0).toMap();
+    QCOMPARE(both.value("atB").toString(), QStringLiteral("no data"));
+    QCOMPARE(both.value("delta").toString(), QStringLiteral("-"));
+}
+
 void TestPostProcessingPage::supersededLoadAppliesTheSecondSelection()
 {
     sendFile(m_large, {true, true, true, true});
@@ -510,9 +536,10 @@ void TestPostProcessingPage::cursorsMeasureAndExportTheRange()
     const QVariantMap channel1 = measured.first().toMap();
     QCOMPARE(channel1.value("name").toString(), kNames[0]);
     QCOMPARE(channel1.value("count").toLongLong(), qint64(inside));
-    QCOMPARE(channel1.value("mean").toString(), QLocale().toString(sum / inside, 'g', 6));
-    QCOMPARE(channel1.value("min").toString(), QLocale().toString(low, 'g', 6));
-    QCOMPARE(channel1.value("max").toString(), QLocale().toString(high, 'g', 6));
+    // At the page's decimals (4 by default).
+    QCOMPARE(channel1.value("mean").toString(), QLocale().toString(sum / inside, 'f', 4));
+    QCOMPARE(channel1.value("min").toString(), QLocale().toString(low, 'f', 4));
+    QCOMPARE(channel1.value("max").toString(), QLocale().toString(high, 'f', 4));
     QVERIFY(m_ui->item(QStringLiteral("cursorPanel"))->isVisible());
 
     // Dragging the second cursor moves it and keeps the chart where it is.
