@@ -588,12 +588,15 @@ ApplicationWindow {
         id: connectDialog
         objectName: "connectDialog"
         title: qsTr("Choose connection type")
+        // Taller than the others: each choice says what it does.
+        height: Math.max(250, implicitHeight)
 
         Column {
-            anchors.centerIn: parent
-            spacing: 16
+            width: parent.width
+            spacing: 8
             ButtonNOX {
                 objectName: "downloadButton"
+                anchors.horizontalCenter: parent.horizontalCenter
                 width: 260
                 text: qsTr("Download from device")
                 onClicked: {
@@ -602,14 +605,75 @@ ApplicationWindow {
                     rootQmlWindow.viewModel.connectToDevice(1)
                 }
             }
+            Text {
+                objectName: "downloadExplanation"
+                width: parent.width
+                text: qsTr("Reads the device's configuration into this program; the settings shown here are replaced.")
+                color: Theme.textColorHint
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: Math.round(12 * Theme.fontSizeMultiplier)
+            }
+            Item { width: 1; height: 8 }
             ButtonNOX {
                 objectName: "uploadButton"
+                anchors.horizontalCenter: parent.horizontalCenter
                 width: 260
                 text: qsTr("Upload to device")
                 onClicked: {
-                    console.log("Uploading configuration to device.")
                     connectDialog.close()
-                    rootQmlWindow.viewModel.connectToDevice(2)
+                    uploadConfirmDialog.open()
+                }
+            }
+            Text {
+                objectName: "uploadExplanation"
+                width: parent.width
+                text: qsTr("Writes this computer's configuration into the device; the device's settings are replaced.")
+                color: Theme.textColorHint
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: Math.round(12 * Theme.fontSizeMultiplier)
+            }
+        }
+    }
+
+    // An upload overwrites what the device holds: asked once more, with what it replaces.
+    ChoiceDialog {
+        id: uploadConfirmDialog
+        objectName: "uploadConfirmDialog"
+        title: qsTr("Upload to device")
+        height: Math.max(250, implicitHeight)
+
+        Column {
+            width: parent.width
+            spacing: 16
+            Text {
+                objectName: "uploadConfirmText"
+                width: parent.width
+                text: qsTr("The device's settings will be overwritten with the configuration of this computer (the settings this program shows). Upload now?")
+                color: Theme.textColor
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: rootQmlWindow.font.pixelSize
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 16
+                ButtonNOX {
+                    objectName: "uploadCancelButton"
+                    width: 140
+                    text: qsTr("Cancel")
+                    onClicked: uploadConfirmDialog.close()
+                }
+                ButtonNOX {
+                    objectName: "uploadConfirmButton"
+                    width: 140
+                    text: qsTr("Upload")
+                    onClicked: {
+                        console.log("Uploading configuration to device.")
+                        uploadConfirmDialog.close()
+                        rootQmlWindow.viewModel.connectToDevice(2)
+                    }
                 }
             }
         }

@@ -457,6 +457,7 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
     // Both modes first read the device's block. An upload sends the device's own slots back
     // as they are, so they must be known before the first upload of a connection.
     m_readBeforeUpload = (index == 2);
+    m_announceUpload = (index == 2);
     queueDownloadSequence();
     m_sequencer->call([this] { setIsPlottingActive(true); });
 }
@@ -604,6 +605,7 @@ void MainWindow::clearTransferFlags()
     m_readBackMode = false;
     m_verifyAfterSave = false;
     m_readBeforeUpload = false;
+    m_announceUpload = false;
 }
 
 // --- measurement ---------------------------------------------------------------------------------
@@ -920,6 +922,11 @@ void MainWindow::processConfigurationData(const QByteArray& block)
         sendCommand(rateFrame(kIdleRateCode));
         sendCommand(Protocol::frameSTART());
         m_readBackMode = false;
+        if (m_announceUpload) {
+            m_announceUpload = false;
+            qInfo() << "GUI: configuration uploaded to the device";
+            emit showNotice(tr("Configuration uploaded: the device now holds the settings of this computer."));
+        }
     } else {
         ConfigurationMapping::applyToSettings(*m_currentSlots, *m_settings);
         // The downloaded decimals apply at once.

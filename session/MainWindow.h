@@ -328,6 +328,7 @@ private:
     bool m_verifyAfterSave = false;
     bool m_configCachePoisoned = false;
     bool m_readBeforeUpload = false;        // upload connect: the device's block is read first
+    bool m_announceUpload = false;          // the connection uploads: say so once the read-back confirms it
     // The device-owned slots of the held block came from the device on this connection.
     bool m_blockFromThisConnection = false;
 

@@ -296,6 +296,10 @@ struct DialogCase
 const DialogCase kDialogs[] = {
     {"connectDialog", "analogInputs.qml",
      [](UiHarness& aUi, QQuickItem*) { QMetaObject::invokeMethod(aUi.find(QStringLiteral("connectDialog")), "open"); }},
+    {"uploadConfirmDialog", "analogInputs.qml",
+     [](UiHarness& aUi, QQuickItem*) {
+         QMetaObject::invokeMethod(aUi.find(QStringLiteral("uploadConfirmDialog")), "open");
+     }},
     {"disconnectDialog", "analogInputs.qml",
      [](UiHarness& aUi, QQuickItem*) {
          QMetaObject::invokeMethod(aUi.find(QStringLiteral("disconnectDialog")), "open");
