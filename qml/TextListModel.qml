@@ -8,6 +8,8 @@ ListModel {
     id: items
 
     property var texts: []
+    // Entries that cannot be chosen, by index, with the reason each one gives.
+    property var unavailable: ({})
 
     function applyTexts() {
         const wanted = texts ? texts : []
@@ -19,9 +21,17 @@ ListModel {
         if (count > wanted.length)
             remove(wanted.length, count - wanted.length)
         for (let i = common; i < wanted.length; ++i)
-            append({ text: wanted[i] })
+            append({ text: wanted[i], enabled: true, reason: "" })
+        for (let i = 0; i < count; ++i) {
+            const reason = unavailable && unavailable[i] !== undefined ? unavailable[i] : ""
+            if (get(i).reason !== reason) {
+                setProperty(i, "reason", reason)
+                setProperty(i, "enabled", reason === "")
+            }
+        }
     }
 
     onTextsChanged: applyTexts()
+    onUnavailableChanged: applyTexts()
     Component.onCompleted: applyTexts()
 }

@@ -194,15 +194,26 @@ Rectangle {
                         width: parent.width
                         buttonWidth: width
                         texts: page.viewModel.inputTypeNames
+                        // Thermocouples cannot be set up yet: offered faint, with the reason.
+                        unavailable: ({ 3: qsTr("Currently not available.") })
                         currentIndex: row.inputType
                         onCurrentIndexChanged: {
                             if (!page.ready || currentIndex < 0)
                                 return
+                            // The keyboard steps onto every entry: one that cannot be chosen
+                            // gives the choice back.
+                            if (currentIndex === 3 && row.inputType !== 3) {
+                                currentIndex = Qt.binding(() => row.inputType)
+                                return
+                            }
                             row.lastAppliedType = row.store[row.key("ain_type_")]
                             row.store[row.key("ain_type_")] = currentIndex
                             row.refreshRanges()
                         }
-                        onActivated: (index) => row.applyPickedType(index)
+                        onActivated: (index) => {
+                            if (index !== 3)
+                                row.applyPickedType(index)
+                        }
                     }
                     Item { width: 1; height: 4 }
                     FieldLabel { width: parent.width; text: qsTr("Input Name:") }

@@ -89,6 +89,7 @@ private slots:
     void displayedDecimalsFollowTheStoreFromTheStart();
     void poissonRatioOnlyForItsConnectionTypes();
     void thermocoupleCoverLeavesOnlyTypeAndName();
+    void thermocoupleIsOfferedDisabledWithItsReason();
     void clearingAChannelBoxHidesItsRow();
     void fontSizeSliderEndsAt120();
     void unknownFontFamilyFallsBackAndResetFontRestoresDefaults();
@@ -245,6 +246,42 @@ void TestChannelPages::thermocoupleCoverLeavesOnlyTypeAndName()
     QTRY_VERIFY(!cover->isVisible());
     QVERIFY(m_page->type(QStringLiteral("nameField1"), QStringLiteral("Oven"), true));
     QTRY_COMPARE(store->an_in1_name(), QStringLiteral("Oven"));
+}
+
+// The input type the device does not offer cannot be chosen, by mouse or keyboard; its entry
+// says why.
+void TestChannelPages::thermocoupleIsOfferedDisabledWithItsReason()
+{
+    SettingsManager* store = m_ui->settings();
+    store->setAin_enable_1(true);
+    store->setAin_type_1(0);
+    QQuickItem* selector = m_ui->item(QStringLiteral("typeSelector1"));
+    QVERIFY(selector);
+    QVERIFY(m_ui->clickItem(selector));
+    auto* popup = selector->property("popup").value<QObject*>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 3))
+                && entry);
+    QVERIFY(!entry->isEnabled());
+    const QString text = entry->property("contentItem").value<QQuickItem*>()->property("text").toString();
+    QVERIFY2(text.startsWith(QStringLiteral("Thermocouple")) && text.endsWith(QStringLiteral("Currently not available.")),
+             qPrintable(text));
+    QVERIFY(m_ui->clickItem(entry));
+    QTest::qWait(100);
+    QCOMPARE(store->ain_type_1(), 0);
+    QMetaObject::invokeMethod(popup, "close");
+    QTRY_VERIFY(!popup->property("visible").toBool());
+
+    // Stepping through the entries with the keyboard passes over it.
+    selector->forceActiveFocus();
+    store->setAin_type_1(2);
+    QTRY_COMPARE(selector->property("currentIndex").toInt(), 2);
+    QTest::keyClick(m_ui->window(), Qt::Key_Down);
+    QTRY_COMPARE(selector->property("currentIndex").toInt(), 2);
+    QCOMPARE(store->ain_type_1(), 2);
+    QVERIFY(!m_ui->item(QStringLiteral("thermocoupleCover1"))->isVisible());
 }
 
 void TestChannelPages::clearingAChannelBoxHidesItsRow()
