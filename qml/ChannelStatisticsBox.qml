@@ -157,6 +157,7 @@ Rectangle {
                 buttonWidth: box.fieldWidth
                 font.pixelSize: Math.round(12 * box.fontFactor)
                 model: box.filterNames
+                textRole: "text"
                 currentIndex: box.filterCurrentIndex
                 enabled: box.isFilterComboBoxEnabled
 

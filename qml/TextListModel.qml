@@ -3,7 +3,8 @@ import QtQuick
 // Items of a selector made from a list of texts (role "text"). New texts are written into the
 // items in place, so a selector on this model keeps its current index and raises no index
 // change when its entries are renamed (a language switch, relabelled ranges); a longer or
-// shorter list adds or drops items at its end.
+// shorter list adds or drops items at its end. Items also carry "enabled" and "reason" (see
+// ComboBoxNOX), so a selector on this model names its textRole "text".
 ListModel {
     id: items
 

@@ -90,6 +90,7 @@ private slots:
     void poissonRatioOnlyForItsConnectionTypes();
     void thermocoupleCoverLeavesOnlyTypeAndName();
     void thermocoupleIsOfferedDisabledWithItsReason();
+    void refusedInputSaysWhy();
     void clearingAChannelBoxHidesItsRow();
     void fontSizeSliderEndsAt120();
     void unknownFontFamilyFallsBackAndResetFontRestoresDefaults();
@@ -282,6 +283,35 @@ void TestChannelPages::thermocoupleIsOfferedDisabledWithItsReason()
     QTRY_COMPARE(selector->property("currentIndex").toInt(), 2);
     QCOMPARE(store->ain_type_1(), 2);
     QVERIFY(!m_ui->item(QStringLiteral("thermocoupleCover1"))->isVisible());
+}
+
+// A character a field refuses, for its form or its length, makes the field say why.
+void TestChannelPages::refusedInputSaysWhy()
+{
+    SettingsManager* store = m_ui->settings();
+    store->setAin_enable_1(true);
+    store->setAin_type_1(0);
+    const auto tipOf = [this](const char* aField) {
+        return m_ui->item(QString::fromLatin1(aField))->findChild<QObject*>(QStringLiteral("refusedTip"));
+    };
+    QObject* numberTip = tipOf("yMinField1");
+    QObject* nameTip = tipOf("nameField1");
+    QVERIFY(numberTip && nameTip);
+    QVERIFY(!numberTip->property("visible").toBool());
+
+    QVERIFY(m_page->type(QStringLiteral("yMinField1"), QStringLiteral("1.5"), true));
+    QTRY_COMPARE(store->ymin_range_1(), QStringLiteral("1.5"));
+    QVERIFY(!numberTip->property("visible").toBool());
+    QVERIFY(m_page->type(QStringLiteral("yMinField1"), QStringLiteral("abc"), false));
+    QCOMPARE(m_page->text(QStringLiteral("yMinField1")), QStringLiteral("1.5"));
+    QTRY_VERIFY(numberTip->property("visible").toBool());
+    QVERIFY2(numberTip->property("text").toString().startsWith(QStringLiteral("Numbers only")),
+             qPrintable(numberTip->property("text").toString()));
+
+    QVERIFY(m_page->type(QStringLiteral("nameField1"), QStringLiteral("Weight W-2 long"), true));
+    QCOMPARE(store->an_in1_name(), QStringLiteral("Weight W-2"));
+    QTRY_VERIFY(nameTip->property("visible").toBool());
+    QCOMPARE(nameTip->property("text").toString(), QStringLiteral("At most 10 characters."));
 }
 
 void TestChannelPages::clearingAChannelBoxHidesItsRow()
