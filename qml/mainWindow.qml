@@ -721,6 +721,9 @@ ApplicationWindow {
     FileChooser {
         id: saveConfigDialog
         objectName: "saveConfigDialog"
+        configurationFilesOnly: true
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Save Configuration")
         mode: FileChooser.SaveFile
         currentFolder: rootQmlWindow.viewModel.getConfigurationFolderPath()
@@ -731,6 +734,9 @@ ApplicationWindow {
     FileChooser {
         id: loadConfigDialog
         objectName: "loadConfigDialog"
+        configurationFilesOnly: true
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Load Configuration")
         mode: FileChooser.OpenFile
         currentFolder: rootQmlWindow.viewModel.getConfigurationFolderPath()
@@ -741,6 +747,8 @@ ApplicationWindow {
     FileChooser {
         id: openCsvDialog
         objectName: "openCsvDialog"
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Open CSV File")
         mode: FileChooser.OpenFile
         currentFolder: rootQmlWindow.viewModel.getDataFolderPath()

@@ -980,6 +980,8 @@ Rectangle {
     FileChooser {
         id: saveDialog
         objectName: "saveGraphDialog"
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Save File")
         currentFolder: page.viewModel.getGraphFolderPath()
         mode: FileChooser.SaveFile

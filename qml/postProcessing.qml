@@ -571,6 +571,8 @@ Rectangle {
     FileChooser {
         id: saveGraphDialog
         objectName: "saveGraphDialog"
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Save Graph")
         mode: FileChooser.SaveFile
         // Not translated: the plot saves a PDF whatever the filter reads.
@@ -585,6 +587,8 @@ Rectangle {
     FileChooser {
         id: exportRangeDialog
         objectName: "exportRangeDialog"
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Export range")
         mode: FileChooser.SaveFile
         nameFilters: [qsTr("CSV files (*.csv)")]

@@ -31,3 +31,12 @@ bool ConfigurationFile::load(SettingsManager &store, const QString &fileName)
     store.loadFromFile(fileName);
     return true;
 }
+
+bool ConfigurationFile::isConfigurationFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QSettings file(path, QSettings::IniFormat);
+    const QStringList sections = file.childGroups();
+    return sections.contains(QStringLiteral("integer")) || sections.contains(QStringLiteral("float"));
+}

@@ -19,4 +19,8 @@ public:
     // Loads the store from fileName when it names an existing regular file; returns
     // whether it did. Anything else leaves the store as it is.
     static bool load(SettingsManager &store, const QString &fileName);
+
+    // A file in the store's INI layout (it holds one of the store's sections), as the
+    // configuration dialogs list them; other INI files (a plug-in's settings) are not.
+    static bool isConfigurationFile(const QString &path);
 };
