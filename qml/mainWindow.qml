@@ -303,11 +303,18 @@ ApplicationWindow {
                         anchors.fill: parent
                         hoverEnabled: true
                         onClicked: {
+                            const wasExpanded = entryColumn.isExpanded
                             menuList.currentIndex = entryColumn.index
-                            if (entryColumn.hasSubEntry)
-                                menuList.expandedIndex = entryColumn.isExpanded ? -1 : entryColumn.index
-                            else if (entryColumn.page !== "")
+                            if (entryColumn.hasSubEntry) {
+                                menuList.expandedIndex = wasExpanded ? -1 : entryColumn.index
+                                // Opening the entry opens its first page too.
+                                if (!wasExpanded) {
+                                    menuList.selectedSubPage = entryColumn.subPage
+                                    rootQmlWindow.navigateToPage(entryColumn.subPage)
+                                }
+                            } else if (entryColumn.page !== "") {
                                 rootQmlWindow.navigateToPage(entryColumn.page)
+                            }
                         }
                     }
                 }

@@ -484,7 +484,10 @@ Rectangle {
                         Text {
                             id: timeLabel
                             objectName: "timeLabel"
-                            anchors.horizontalCenter: parent.horizontalCenter
+                            // In the middle of the room between the auto-scale box and the zoom
+                            // choice, which grows with its caption at large fonts.
+                            x: autoScaleBox.x + autoScaleBox.width
+                               + Math.max(0, (zoomAxisRow.x - autoScaleBox.x - autoScaleBox.width - width) / 2)
                             anchors.verticalCenter: autoScaleBox.verticalCenter
                             color: Theme.textColor
                             font.pixelSize: Math.round(13 * page.fontFactor)

@@ -419,13 +419,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!inputValue->property("text").toString().isEmpty(), kStreamTimeoutMs);
         QVERIFY(looksLive());
 
+        const QRegularExpression ageForm(QStringLiteral("^(\\d+) s ago$"));
+        // The widest name a channel may have.
+        m_harness->settings().setAn_in1_name(QStringLiteral("WWWWWWWWWW"));
+        QObject* title = PageHarness::find(box, QStringLiteral("boxTitle"));
+        QVERIFY(title);
         m_device->stall(kStaleStallSeconds);
         QTRY_VERIFY_WITH_TIMEOUT(age->property("visible").toBool(), kStreamTimeoutMs);
+        // Its age never takes the title's room.
+        QTRY_VERIFY(ageForm.match(age->property("text").toString()).hasMatch());
+        QVERIFY(!title->property("truncated").toBool());
+        QCOMPARE(title->property("text").toString(), QStringLiteral("WWWWWWWWWW"));
         QCOMPARE(statisticsValue->property("color").value<QColor>(), staleColor);
         QVERIFY(statisticsValue->property("font").value<QFont>().italic());
         QCOMPARE(inputValue->property("color").value<QColor>(), staleColor);
         // The age counts up with the silence, in both places.
-        const QRegularExpression ageForm(QStringLiteral("^(\\d+) s ago$"));
         QTRY_VERIFY_WITH_TIMEOUT(ageForm.match(age->property("text").toString()).captured(1).toInt() >= 3,
                                  kStaleStallSeconds * 1000);
         QVERIFY(inputLabel->property("text").toString().endsWith(age->property("text").toString()));

@@ -283,6 +283,13 @@ void showRecordingTexts(QQuickItem* aPage, bool aShown)
                                          : QString());
     if (QObject* row = findIn(aPage, "recordingGapsRow"))
         row->setProperty("visible", aShown);
+    // Values of an interrupted stream, with their age under each title.
+    for (int n = 1; n <= 4; ++n) {
+        if (QObject* box = findIn(aPage, qPrintable(QStringLiteral("statisticsBox%1").arg(n)))) {
+            box->setProperty("stale", aShown);
+            box->setProperty("staleAge", aShown ? QStringLiteral("1234 s ago") : QString());
+        }
+    }
 }
 
 // Each dialog with the longest text the program gives it, opened the way the program opens it.

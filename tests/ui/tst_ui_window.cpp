@@ -132,7 +132,12 @@ void TestUiWindow::menuEntriesNavigateAndPagesAreKept()
     QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("measurements.qml"));
     QCOMPARE(m_ui->item(QStringLiteral("measurements.qml")), measurements);
 
-    // The sub-entry brings the start page back; its category opens again.
+    // The category opens with its first page; its sub-entry brings that page back too.
+    QVERIFY(m_ui->click(QStringLiteral("menu_deviceConfiguration")));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("menu_analogInputs.qml"))->isVisible());
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("analogInputs.qml"));
+    QVERIFY(m_ui->click(QStringLiteral("menu_measurements.qml")));
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("measurements.qml"));
     QVERIFY(m_ui->click(QStringLiteral("menu_deviceConfiguration")));
     QTRY_VERIFY(m_ui->item(QStringLiteral("menu_analogInputs.qml"))->isVisible());
     QVERIFY(m_ui->click(QStringLiteral("menu_analogInputs.qml")));
