@@ -3,6 +3,7 @@
 #include "calibration/CalibrationTransfer.h"
 #include "session/DeviceStreamData.h"
 #include "session/FlashTool.h"
+#include "session/RecordingDiskWatch.h"
 #include "session/StatisticsData.h"
 
 #include <QByteArray>
@@ -125,6 +126,8 @@ public:
     RecordingNotes* recordingNotes() const { return m_recordingNotes; }
     // Folder that receives the recordings; empty: the program's Data folder.
     void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
+    // Free space a recording leaves on its disk (the recorder's --disk-reserve).
+    void setRecordingDiskReserve(qint64 bytes) { m_recordingDiskReserve = bytes; }
     QString recordingFolder() const;
 
     // The file the recording writes to now; empty when none is open.
@@ -305,6 +308,7 @@ private:
     RecordingNotes* m_recordingNotes = nullptr;   // notes for the next recording, shared by the pages
     RecordingSelection* m_recordingSelection = nullptr; // selects the channels in use for recording
     QString m_recordingFolder;
+    qint64 m_recordingDiskReserve = RecordingDisk::kReserveBytes;
 
     QLocale m_cLocale;
     QLocale m_systemLocale;

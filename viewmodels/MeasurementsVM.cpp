@@ -69,6 +69,8 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
             &MeasurementsVM::recordingSavedTextChanged);
     connect(aMainWindow->recordingNotes(), &RecordingNotes::textChanged, this,
             &MeasurementsVM::recordingNotesChanged);
+    connect(aMainWindow->recordingReport(), &RecordingReport::diskNoticeChanged, this,
+            &MeasurementsVM::recordingDiskNoticeChanged);
 }
 
 QString MeasurementsVM::recordingNotes() const
@@ -106,6 +108,11 @@ QString MeasurementsVM::recordingGapsFile() const
 QString MeasurementsVM::recordingSavedText() const
 {
     return mainWindow()->recordingReport()->savedText();
+}
+
+QString MeasurementsVM::recordingDiskNotice() const
+{
+    return mainWindow()->recordingReport()->diskNotice();
 }
 
 void MeasurementsVM::dismissRecordingGaps()

@@ -39,6 +39,8 @@ class MeasurementsVM : public ViewModelBase
     // The notes of the next recording, the same text the Recording page shows.
     Q_PROPERTY(QString recordingNotes READ recordingNotes WRITE setRecordingNotes NOTIFY recordingNotesChanged)
     Q_PROPERTY(int noteLimit READ noteLimit CONSTANT)
+    // The disk holding the recording is filling, or the recording stopped because it is full.
+    Q_PROPERTY(QString recordingDiskNotice READ recordingDiskNotice NOTIFY recordingDiskNoticeChanged)
 
 public:
     explicit MeasurementsVM(MainWindow* aMainWindow);
@@ -64,6 +66,7 @@ public:
     QString recordingNotes() const;
     void setRecordingNotes(const QString& aNotes);
     int noteLimit() const;
+    QString recordingDiskNotice() const;
 
     Q_INVOKABLE void set_shouldRefreshPlot(bool aNewStatus);
     Q_INVOKABLE void requestToSaveToFile(QString aNotesText);
@@ -101,6 +104,7 @@ signals:
     void recordingGapsChanged();
     void recordingSavedTextChanged();
     void recordingNotesChanged();
+    void recordingDiskNoticeChanged();
     void isDeviceConnectedChanged();
     void linkStateChanged();
     void isPlottingActiveChanged();
