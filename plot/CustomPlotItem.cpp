@@ -132,6 +132,13 @@ protected:
     double getTickStep(const QCPRange &range) override
     {
         m_step = QCPAxisTickerDateTime::getTickStep(range);
+        // Labels with milliseconds are half as long again: half as many of them fit.
+        if (m_step < 1.0) {
+            const int count = mTickCount;
+            mTickCount = std::max(2, count / 2);
+            m_step = QCPAxisTickerDateTime::getTickStep(range);
+            mTickCount = count;
+        }
         return m_step;
     }
 

@@ -400,7 +400,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.bottom
                         width: parent.width * 0.95
-                        height: 84
+                        height: 84 + (timeLabel.fitsBetween ? 0 : timeLabel.height + 4)
 
                         Slider {
                             id: timeSlider
@@ -485,10 +485,14 @@ Rectangle {
                             id: timeLabel
                             objectName: "timeLabel"
                             // In the middle of the room between the auto-scale box and the zoom
-                            // choice, which grows with its caption at large fonts.
-                            x: autoScaleBox.x + autoScaleBox.width
-                               + Math.max(0, (zoomAxisRow.x - autoScaleBox.x - autoScaleBox.width - width) / 2)
-                            anchors.verticalCenter: autoScaleBox.verticalCenter
+                            // choice, which grows with its caption at large fonts; where that room
+                            // is too small, on a line of its own above them.
+                            readonly property real room: zoomAxisRow.x - autoScaleBox.x - autoScaleBox.width
+                            readonly property bool fitsBetween: room >= implicitWidth + 24
+                            x: fitsBetween ? autoScaleBox.x + autoScaleBox.width + (room - width) / 2
+                                           : (parent.width - width) / 2
+                            y: fitsBetween ? autoScaleBox.y + (autoScaleBox.height - height) / 2
+                                           : timeSlider.y + timeSlider.height + 2
                             color: Theme.textColor
                             font.pixelSize: Math.round(13 * page.fontFactor)
                         }
