@@ -193,18 +193,14 @@ Rectangle {
                 objectName: "recordingFolderText"
                 text: page.viewModel.recordingFolder()
             }
-            // While a recording runs its own name is shown below.
-            Caption {
-                visible: !page.viewModel.isRecordingInProgress
-                text: qsTr("Next file:")
-            }
+            // Shown while a recording runs too, so that the buttons below never move under the
+            // pointer.
+            Caption { text: qsTr("Next file:") }
             Value {
                 id: nextFileText
                 objectName: "nextFileText"
-                visible: !page.viewModel.isRecordingInProgress
             }
             Caption {
-                visible: !page.viewModel.isRecordingInProgress
                 width: parent.width
                 wrapMode: Text.WordWrap
                 text: qsTr("Files are named by the date and time the recording starts.")
