@@ -321,6 +321,14 @@ const DialogCase kDialogs[] = {
      }},
     {"channelSelectionDialog", "analogInputs.qml",
      [](UiHarness& aUi, QQuickItem*) { emit aUi.viewModel()->requestForChannelSelectionDialog(true, true, true, true, false); }},
+    // OK pressed with nothing ticked: the dialog says so.
+    {"channelSelectionDialog", "postProcessing.qml",
+     [](UiHarness& aUi, QQuickItem*) {
+         emit aUi.viewModel()->requestForChannelSelectionDialog(true, true, true, true, false);
+         for (int n = 1; n <= 4; ++n)
+             aUi.find(QStringLiteral("channelCheckBox%1").arg(n))->setProperty("checked", false);
+         aUi.find(QStringLiteral("channelSelectionDialog"))->setProperty("nothingChosen", true);
+     }},
     {"confirmDialog", "calibration.qml",
      [](UiHarness&, QQuickItem* aPage) { QMetaObject::invokeMethod(findIn(aPage, "saveToFlashButton"), "clicked"); }},
     {"resultDialog", "calibration.qml",
