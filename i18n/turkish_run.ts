@@ -59,6 +59,10 @@
         <translation>%1 dk %2 sn önce</translation>
     </message>
     <message>
+        <source>A tare</source>
+        <translation>Dara almak</translation>
+    </message>
+    <message>
         <source>A firmware update</source>
         <translation>Bir yazılım güncellemesi</translation>
     </message>
@@ -79,6 +83,10 @@ Kabloyu ve cihazın beslemesini kontrol edin, sonra Bağlan'a basın.</translati
     <message>
         <source>Loading a configuration</source>
         <translation>Bir yapılandırma yüklemek</translation>
+    </message>
+    <message>
+        <source>Uploading a calibration table</source>
+        <translation>Bir kalibrasyon tablosu yüklemek</translation>
     </message>
     <message>
         <source>Saving to the device's permanent memory</source>

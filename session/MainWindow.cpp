@@ -1314,6 +1314,8 @@ void MainWindow::onSignificantDigitChanged()
 
 void MainWindow::onTarePushButtonClicked(uchar channel, bool checked)
 {
+    if (m_run->holdForAnswer(tr("A tare"), [this, channel, checked] { onTarePushButtonClicked(channel, checked); }))
+        return;
     const SessionTiming& timing = SessionTiming::current();
     emit toggleWidgetInteraction(false, checked ? tr("Tare operation in progress...")
                                                 : tr("Cancel Tare operation in progress..."));

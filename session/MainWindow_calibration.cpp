@@ -12,6 +12,7 @@
 #include "link/serial_port.h"
 #include "platform/AppPaths.h"
 #include "session/CommandSequencer.h"
+#include "session/MeasurementRun.h"
 
 #include <QDebug>
 #include <QDir>
@@ -280,6 +281,8 @@ void MainWindow::saveCalibrationToFile(QByteArray data)
 
 void MainWindow::uploadCalibrationFromFile(QString filePath)
 {
+    if (m_run->holdForAnswer(tr("Uploading a calibration table"), [this, filePath] { uploadCalibrationFromFile(filePath); }))
+        return;
     const QString refusal = calibrationRefusal(true);
     if (!refusal.isEmpty()) {
         emit calibrationUploadFinished(false, refusal);

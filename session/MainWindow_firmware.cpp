@@ -3,8 +3,6 @@
 
 #include "session/MainWindow.h"
 
-#include "session/MeasurementRun.h"
-
 #include "calibration/FirmwareHandOver.h"
 #include "calibration/FirmwareImageCheck.h"
 #include "link/Protocol.h"

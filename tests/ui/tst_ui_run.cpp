@@ -331,6 +331,20 @@ void TestUiRun::deviceChangeAsksFirst()
     QCOMPARE(notices.count(), 0);
     QVERIFY(controller->isRecordingInProgress());
 
+    // A calibration table upload and a tare asked for from elsewhere wait the same way.
+    QSignalSpy uploads(controller, &MainWindow::calibrationUploadFinished);
+    QSignalSpy blocked(controller, &MainWindow::toggleWidgetInteraction);
+    controller->uploadCalibrationFromFile(dir().filePath(QStringLiteral("table.txt")));
+    QVERIFY(answerRunQuestion(QStringLiteral("runStopStayButton"),
+                              QStringLiteral("A recording is running. Uploading a calibration table will stop it.")));
+    controller->onTarePushButtonClicked(1, true);
+    QVERIFY(answerRunQuestion(QStringLiteral("runStopStayButton"),
+                              QStringLiteral("A recording is running. A tare will stop it.")));
+    QCOMPARE(uploads.count(), 0);
+    QCOMPARE(blocked.count(), 0);
+    QVERIFY(!controller->isHandshakeRunning());
+    QVERIFY(controller->isRecordingInProgress());
+
     // Calibration mode: staying keeps the page and the recording; agreeing stops it first.
     QVERIFY(m_ui->click(QStringLiteral("menu_calibration.qml")));
     QVERIFY(answerRunQuestion(QStringLiteral("runStopStayButton"),
