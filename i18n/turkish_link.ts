@@ -28,14 +28,6 @@
         <translation>Kullanıcınız bu portu kullanamıyor. Kullanıcıyı portun sahibi olan &quot;%1&quot; grubuna ekleyin (örneğin: sudo usermod -aG %1 $USER), sonra oturumu kapatıp yeniden açın.</translation>
     </message>
     <message>
-        <source>%1 s ago</source>
-        <translation>%1 sn önce</translation>
-    </message>
-    <message>
-        <source>No data from the device for %1 s</source>
-        <translation>%1 sn&apos;dir cihazdan veri yok</translation>
-    </message>
-    <message>
         <source>Connection lost - reconnecting...</source>
         <translation>Bağlantı koptu - yeniden bağlanılıyor...</translation>
     </message>

@@ -2,6 +2,39 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="tr_TR">
 <context>
+    <name>DeviceLossReport</name>
+    <message>
+        <source>%1 h %2 min ago</source>
+        <translation>%1 sa %2 dk önce</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s ago</source>
+        <translation>%1 dk %2 sn önce</translation>
+    </message>
+    <message>
+        <source>%1 s ago</source>
+        <translation>%1 sn önce</translation>
+    </message>
+    <message>
+        <source>Device lost at %1 - looking for it (not answering?)</source>
+        <translation>Cihaz %1 itibarıyla kayıp - aranıyor (yanıt vermiyor mu?)</translation>
+    </message>
+    <message>
+        <source>Device lost at %1 - looking for it (unplugged?)</source>
+        <translation>Cihaz %1 itibarıyla kayıp - aranıyor (kablo çıktı mı?)</translation>
+    </message>
+    <message>
+        <source>Device lost at %1 - the search for it has stopped.
+Check the cable and the device's power, then press Connect.</source>
+        <translation>Cihaz %1 itibarıyla kayıp - arama durdu.
+Kabloyu ve cihazın beslemesini kontrol edin, sonra Bağlan'a basın.</translation>
+    </message>
+    <message>
+        <source>No data from the device for %1 s</source>
+        <translation>%1 sn&apos;dir cihazdan veri yok</translation>
+    </message>
+</context>
+<context>
     <name>DeviceReturnCheck</name>
     <message>
         <source>another device is on the port (serial number %1 instead of %2)</source>
@@ -51,34 +84,12 @@
 <context>
     <name>MainWindow</name>
     <message>
-        <source>%1 h %2 min ago</source>
-        <translation>%1 sa %2 dk önce</translation>
-    </message>
-    <message>
-        <source>%1 min %2 s ago</source>
-        <translation>%1 dk %2 sn önce</translation>
-    </message>
-    <message>
         <source>A tare</source>
         <translation>Dara almak</translation>
     </message>
     <message>
         <source>A firmware update</source>
         <translation>Bir yazılım güncellemesi</translation>
-    </message>
-    <message>
-        <source>Device lost at %1 - looking for it (not answering?)</source>
-        <translation>Cihaz %1 itibarıyla kayıp - aranıyor (yanıt vermiyor mu?)</translation>
-    </message>
-    <message>
-        <source>Device lost at %1 - looking for it (unplugged?)</source>
-        <translation>Cihaz %1 itibarıyla kayıp - aranıyor (kablo çıktı mı?)</translation>
-    </message>
-    <message>
-        <source>Device lost at %1 - the search for it has stopped.
-Check the cable and the device's power, then press Connect.</source>
-        <translation>Cihaz %1 itibarıyla kayıp - arama durdu.
-Kabloyu ve cihazın beslemesini kontrol edin, sonra Bağlan'a basın.</translation>
     </message>
     <message>
         <source>Loading a configuration</source>

@@ -18,4 +18,7 @@ public:
     virtual bool isListed(const QString& portName) const = 0;
 
     static bool sameName(const QString& a, const QString& b);
+    // The USB serial number of the listed port with this name or system location; empty when
+    // the port is not listed or gives none.
+    QString serialNumberOf(const QString& portName) const;
 };

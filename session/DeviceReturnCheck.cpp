@@ -1,5 +1,7 @@
 #include "session/DeviceReturnCheck.h"
 
+#include <QDebug>
+
 namespace {
 
 // The channel codes that decide what a value means; the rate is the running measurement's,
@@ -41,6 +43,30 @@ void DeviceReturnCheck::end()
 {
     m_pending = false;
     m_deadline.stop();
+}
+
+QString DeviceReturnCheck::start(const ConfigurationBlock& expected, const QString& serialExpected,
+                                 const QString& serialNow, int deadlineMs, bool askDevice)
+{
+    begin(expected, serialExpected, deadlineMs, askDevice);
+    const QString otherDevice = serialDifference(serialNow);
+    if (!otherDevice.isEmpty())
+        end();
+    else if (askDevice)
+        qInfo() << "GUI: device back - reading its configuration before the recording goes on";
+    else
+        qInfo() << "GUI: port back - its configuration is checked before the recording goes on";
+    return otherDevice;
+}
+
+DeviceReturnCheck::Outcome DeviceReturnCheck::takeBlock(const QByteArray& block, QString* reason)
+{
+    *reason = blockDifference(block);
+    end();
+    if (!reason->isEmpty())
+        return Outcome::Other;
+    qInfo() << "GUI: device back with the same configuration - the recording goes on";
+    return m_askedDevice ? Outcome::SameRestartStream : Outcome::Same;
 }
 
 QString DeviceReturnCheck::serialDifference(const QString& serialNumber) const

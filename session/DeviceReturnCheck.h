@@ -27,6 +27,17 @@ public:
     void end();
     bool isPending() const { return m_pending; }
 
+    // The port is back (askDevice false: the block of the link's start-up will tell) or the
+    // device answers again (askDevice true: the caller asks it for its block). Returns why the
+    // device on the port is another one, and then nothing is pending; empty: the check waits.
+    QString start(const ConfigurationBlock& expected, const QString& serialExpected, const QString& serialNow,
+                  int deadlineMs, bool askDevice);
+    // A block arrived while the check was pending; the check ends. Other: reason says why.
+    // SameRestartStream: the check asked the device, so the caller starts its stream again; the
+    // link's start-up does that after its own block.
+    enum class Outcome { Other, Same, SameRestartStream };
+    Outcome takeBlock(const QByteArray& block, QString* reason);
+
     // Why the device on the port is not the one expected; empty when it is, or when either
     // serial number is unknown.
     QString serialDifference(const QString& serialNumber) const;

@@ -454,10 +454,7 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
     m_returnCheck->end();
     m_userDisconnected = false;
     m_blockFromThisConnection = false;
-    m_linkInterruptedAt = QDateTime();
-    m_portLostInInterruption = false;
-    m_lastBatchTime = QDateTime();
-    m_searchStoppedAt = QDateTime();
+    m_loss.clear(true);
     m_seeker->stop();
 
     emit set_serial_port(QString::fromLatin1(kBaudRate), port.portName);
@@ -546,17 +543,23 @@ void MainWindow::queueDownloadSequence()
         emit serial_add_queue(false);
     });
     sendCommand(Protocol::frameSTOP());
+    queueBlockRequest([this, deadline = timing.configDeadlineMs] {
+        emit serial_add_queue(true);
+        m_configSessionActive = true;
+        m_loadTimer->start(deadline);
+    });
+}
+
+void MainWindow::queueBlockRequest(std::function<void()> then)
+{
+    const SessionTiming& timing = SessionTiming::current();
     m_sequencer->wait(timing.stopToSettingsMs);
     sendCommand(Protocol::frameSETTINGS());
     m_sequencer->wait(timing.settingsToRequestMs);
     queueQuietWait();
     m_sequencer->call([this] { emit serial_frekans(Protocol::kConfigModeEmission); });
     sendCommand(Protocol::frameDOWNLOAD());
-    m_sequencer->call([this, deadline = timing.configDeadlineMs] {
-        emit serial_add_queue(true);
-        m_configSessionActive = true;
-        m_loadTimer->start(deadline);
-    });
+    m_sequencer->call(std::move(then));
 }
 
 void MainWindow::queueUploadSequence()
@@ -595,10 +598,8 @@ void MainWindow::endSessionDeliberately(const QString& reason)
     m_userDisconnected = true;
     m_seeker->stop();
     m_returnCheck->end();
-    m_searchStoppedAt = QDateTime();
+    m_loss.clear(false);
     m_blockFromThisConnection = false;
-    m_linkInterruptedAt = QDateTime();
-    m_portLostInInterruption = false;
     endMeasurement();
 }
 
@@ -760,20 +761,17 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
     // Batches still on their way when the user disconnected belong to no session.
     if (m_userDisconnected)
         return;
-    const QDateTime previousBatch = m_lastBatchTime;
-    m_lastBatchTime = QDateTime::currentDateTimeUtc();
-    m_searchStoppedAt = QDateTime();
+    const QDateTime gapFrom = m_loss.batchArrived(QDateTime::currentDateTimeUtc());
     // However the silence ended, a recording that lost rows to it says so.
-    if (m_recorder->isRecordingInProgress() && previousBatch.isValid()
-        && previousBatch.msecsTo(m_lastBatchTime) >= SessionTiming::current().linkSilentMs)
-        m_recordingReport->addGap(previousBatch.toLocalTime(), m_lastBatchTime.toLocalTime());
+    if (m_recorder->isRecordingInProgress() && gapFrom.isValid())
+        m_recordingReport->addGap(gapFrom, m_loss.lastBatchAt());
     // Packets read before the port was lost are still measurements, but they do not make a
     // closed port a connected device.
-    if (!m_isDeviceConnected && !m_portReportedClosed)
+    if (!m_isDeviceConnected && !m_loss.isPortReportedClosed())
         setIsDeviceConnected(true);
-    if (m_linkInterruptedAt.isValid() && !m_portReportedClosed)
+    if (m_loss.isInterrupted() && !m_loss.isPortReportedClosed())
         onLinkDataReturned();
-    else if (m_linkState != LinkFlowing && m_linkState != LinkIdle)
+    else if (linkState() != LinkFlowing && linkState() != LinkIdle)
         updateLinkState();
 
     const bool block = data_length == ConfigurationBlock::kSize && data_in.size() == ConfigurationBlock::kSize;
@@ -1327,13 +1325,7 @@ void MainWindow::onTarePushButtonClicked(uchar channel, bool checked)
         if (const auto tared = ChannelCommands::channelForMask(channel))
             m_tareOffsets[*tared - 1] = 0.0f;
     }
-    m_sequencer->wait(timing.stopToSettingsMs);
-    sendCommand(Protocol::frameSETTINGS());
-    m_sequencer->wait(timing.settingsToRequestMs);
-    queueQuietWait();
-    m_sequencer->call([this] { emit serial_frekans(Protocol::kConfigModeEmission); });
-    sendCommand(Protocol::frameDOWNLOAD());
-    m_sequencer->call([this, deadline = timing.configDeadlineMs] {
+    queueBlockRequest([this, deadline = timing.configDeadlineMs] {
         emit serial_add_queue(true);
         m_configSessionActive = true;
         m_readBackMode = true;

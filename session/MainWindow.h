@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calibration/CalibrationTransfer.h"
+#include "session/DeviceLossReport.h"
 #include "session/DeviceStreamData.h"
 #include "session/FlashTool.h"
 #include "session/RecordingDiskWatch.h"
@@ -92,14 +93,13 @@ public:
     bool isRecordingInProgress() const { return m_isRecordingInProgress; }
     void setIsRecordingInProgress(bool value);
 
-    int linkState() const { return m_linkState; }
+    int linkState() const { return m_loss.state(); }
     // No data for a while from a device that should be streaming: what the pages show is old.
-    bool isStreamInterrupted() const { return m_linkState == LinkSilent || m_linkState == LinkReconnecting; }
-    int linkSilenceSeconds() const { return m_linkSilenceSeconds; }
+    bool isStreamInterrupted() const { return m_loss.isStreamInterrupted(); }
+    int linkSilenceSeconds() const { return m_loss.silenceSeconds(); }
     // What the pages show about the stream; empty while it flows or no device is connected.
     QString linkStateText() const;
-    // How old the values on the pages are while the stream is interrupted; empty while it flows.
-    QString lastSampleAgeText() const;
+    QString lastSampleAgeText() const { return m_loss.lastSampleAgeText(); }
 
     // --- getters used by the view models ----------------------------------------------------
     quint16 frequency() const { return m_frequency; }
@@ -266,6 +266,8 @@ private:
     void queueWaitFor(std::function<bool()> condition, int timeoutMs);
     void queueLinkQueueDrain();
     void queueQuietWait();
+    // SETTINGS, the quiet line and the request for the configuration block, after a STOP.
+    void queueBlockRequest(std::function<void()> then);
     void queueDownloadSequence();
     void queueUploadSequence();
     void clearTransferFlags();
@@ -301,9 +303,6 @@ private:
     // The device is gone for good: end the measurement and say where the recorded rows are.
     void endSessionAfterLinkLoss();
     void updateLinkState();
-    void setLinkState(int state, int silenceSeconds);
-    QDateTime deviceLostAt() const;
-    static QString durationText(int seconds);
     // The device is silent by design: calibration mode, a service request, a firmware update.
     bool isSilenceExpected() const;
 
@@ -325,7 +324,7 @@ private:
     MeasurementRun* m_run = nullptr;        // what a page change may do to the measurement
     DeviceSeeker* m_seeker = nullptr;       // looks for a device lost during a run
     DeviceReturnCheck* m_returnCheck = nullptr; // a recording goes on only on the device it began on
-    QDateTime m_searchStoppedAt;           // the link gave up with no run to go on: said until a connect
+    DeviceLossReport m_loss;               // since when the device is silent or lost, as the pages say
     RecordingNotes* m_recordingNotes = nullptr;   // notes for the next recording, shared by the pages
     RecordingSelection* m_recordingSelection = nullptr; // selects the channels in use for recording
     QString m_recordingFolder;
@@ -360,13 +359,7 @@ private:
     // Batches are taken only between a connect and the next disconnect by the user.
     bool m_userDisconnected = false;
     bool m_awaitingPortOpen = false;       // a connect opened the port and waits for it
-    QDateTime m_lastBatchTime;             // last batch from the device, in UTC (cheap to take)
-    QDateTime m_linkInterruptedAt;         // the stream broke off here; invalid while it flows
-    bool m_portLostInInterruption = false;
-    bool m_portReportedClosed = false;     // the link said the port closed, and not yet that it opened
     bool m_calibrationModeEntered = false; // the calibration page has the device in calibration mode
-    int m_linkState = LinkIdle;
-    int m_linkSilenceSeconds = 0;
 
     quint16 m_frequency = 20;
     QDateTime m_referenceDateTime;

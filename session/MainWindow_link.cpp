@@ -1,19 +1,18 @@
 #include "session/MainWindow.h"
 
 #include "link/DeviceSeeker.h"
-#include "link/serial_port.h"
+#include "link/PortDiscovery.h"
 #include "link/Protocol.h"
+#include "link/serial_port.h"
 #include "session/CommandSequencer.h"
 #include "session/ConfigurationBlock.h"
 #include "session/ConfigurationMapping.h"
-#include "session/DeviceReturnCheck.h"
 #include "session/CsvRecorder.h"
+#include "session/DeviceReturnCheck.h"
 #include "session/PortOpenFailure.h"
 #include "session/RecordingReport.h"
 #include "session/SessionTiming.h"
 #include "session/StreamDecoder.h"
-#include "link/PortDiscovery.h"
-#include "settings/SettingsManager.h"
 
 #include <QDebug>
 #include <QDir>
@@ -65,7 +64,7 @@ void MainWindow::serial_port_warning(bool state)
 
 void MainWindow::onLinkPortState(bool open)
 {
-    m_portReportedClosed = !open;
+    m_loss.setPortOpen(open);
     // Whatever the device holds in its working memory may be gone with the port.
     if (!open)
         cancelCalibrationOperations(QStringLiteral("port closed"));
@@ -73,14 +72,12 @@ void MainWindow::onLinkPortState(bool open)
         m_awaitingPortOpen = false;
     // Reopened under a recording: the block of the link's start-up tells whether the device is
     // the one that left.
-    if (open && m_portLostInInterruption && !m_returnCheck->isPending() && !m_userDisconnected)
+    if (open && m_loss.isPortLost() && !m_returnCheck->isPending() && !m_userDisconnected)
         startReturnCheck(false);
     if (open || m_userDisconnected || !m_sessionInitialised)
         return;
     // The port vanished under a running session: the link reopens it on its own.
-    if (!m_linkInterruptedAt.isValid())
-        m_linkInterruptedAt = m_lastBatchTime.isValid() ? m_lastBatchTime.toLocalTime() : QDateTime::currentDateTime();
-    m_portLostInInterruption = true;
+    m_loss.markPortLost();
     updateLinkState();
 }
 
@@ -108,23 +105,20 @@ void MainWindow::onLinkRecoveryStarted()
     qInfo() << "GUI: temporary data stall detected, attempting recovery";
     // The recovery may reset or reopen the device.
     dropCalibrationCommit(QStringLiteral("link recovery"));
-    if (!m_sessionInitialised || m_configSessionActive || m_linkInterruptedAt.isValid())
+    if (!m_sessionInitialised || m_configSessionActive || m_loss.isInterrupted())
         return;
-    m_linkInterruptedAt = m_lastBatchTime.isValid() ? m_lastBatchTime.toLocalTime() : QDateTime::currentDateTime();
+    m_loss.markInterrupted();
     updateLinkState();
 }
 
 // Called with the first batch after an interruption, before it is decoded.
 void MainWindow::onLinkDataReturned()
 {
-    const QDateTime lostAt = m_linkInterruptedAt;
-    m_linkInterruptedAt = QDateTime();
+    const auto [lostAt, portLost] = m_loss.dataReturned();
     // A reopened device may have restarted its clock: the time axis continues from the wall
     // clock, so the file shows the gap instead of closing it up.
-    const bool portLost = m_portLostInInterruption;
     if (portLost)
         m_decoder->continueAfterInterruption();
-    m_portLostInInterruption = false;
     if (portLost && m_recorder->isRecordingInProgress() && !m_returnCheck->isPending())
         startReturnCheck(true);
 
@@ -141,51 +135,28 @@ void MainWindow::startReturnCheck(bool askDevice)
 {
     if (!m_recorder->isRecordingInProgress() || m_userDisconnected)
         return;
-    const SessionTiming& timing = SessionTiming::current();
     // What the device should hold: the block it gave at connect with every edit sent since.
     ConfigurationBlock expected = *m_currentSlots;
     ConfigurationMapping::fillFromSettings(expected, *m_settings, m_tareOffsets);
-    m_returnCheck->begin(expected, m_usbSerialNumber, timing.configDeadlineMs, askDevice);
-
-    QString serialNow;
-    for (const DevicePortInfo& port : m_portDiscovery->candidates()) {
-        if (PortDiscovery::sameName(port.portName, m_serialPort->portName())
-            || PortDiscovery::sameName(port.systemLocation, m_serialPort->portName()))
-            serialNow = port.serialNumber;
-    }
-    const QString otherDevice = m_returnCheck->serialDifference(serialNow);
+    const QString otherDevice =
+        m_returnCheck->start(expected, m_usbSerialNumber, m_portDiscovery->serialNumberOf(m_serialPort->portName()),
+                             SessionTiming::current().configDeadlineMs, askDevice);
     if (!otherDevice.isEmpty()) {
         endRecordingOnOtherDevice(otherDevice);
-        return;
+    } else if (askDevice) {
+        m_sequencer->call([this] { emit serial_add_queue(false); });
+        sendCommand(Protocol::frameSTOP());
+        queueBlockRequest([this] { emit serial_add_queue(true); });
     }
-    if (!askDevice) {
-        qInfo() << "GUI: port back - its configuration is checked before the recording goes on";
-        return;
-    }
-    qInfo() << "GUI: device back - reading its configuration before the recording goes on";
-    m_sequencer->call([this] { emit serial_add_queue(false); });
-    sendCommand(Protocol::frameSTOP());
-    m_sequencer->wait(timing.stopToSettingsMs);
-    sendCommand(Protocol::frameSETTINGS());
-    m_sequencer->wait(timing.settingsToRequestMs);
-    queueQuietWait();
-    m_sequencer->call([this] { emit serial_frekans(Protocol::kConfigModeEmission); });
-    sendCommand(Protocol::frameDOWNLOAD());
-    m_sequencer->call([this] { emit serial_add_queue(true); });
 }
 
 void MainWindow::onReturnBlock(const QByteArray& block)
 {
-    const QString difference = m_returnCheck->blockDifference(block);
-    const bool askedDevice = m_returnCheck->askedDevice();
-    m_returnCheck->end();
-    if (!difference.isEmpty()) {
+    QString difference;
+    const DeviceReturnCheck::Outcome outcome = m_returnCheck->takeBlock(block, &difference);
+    if (outcome == DeviceReturnCheck::Outcome::Other)
         endRecordingOnOtherDevice(difference);
-        return;
-    }
-    qInfo() << "GUI: device back with the same configuration - the recording goes on";
-    // The link's start-up sets the rate and starts the stream after its block.
-    if (!askedDevice)
+    if (outcome != DeviceReturnCheck::Outcome::SameRestartStream)
         return;
     const SessionTiming& timing = SessionTiming::current();
     emit serial_frekans(m_frequency);
@@ -219,9 +190,7 @@ void MainWindow::onLinkGaveUp(int attemptCount)
     setIsDeviceConnected(false);
     // A recording or publication goes on in the same file once the device is back.
     if (!m_userDisconnected && m_seeker->linkGaveUp()) {
-        if (!m_linkInterruptedAt.isValid())
-            m_linkInterruptedAt =
-                m_lastBatchTime.isValid() ? m_lastBatchTime.toLocalTime() : QDateTime::currentDateTime();
+        m_loss.markInterrupted();
         updateLinkState();
         return;
     }
@@ -240,14 +209,10 @@ void MainWindow::endSessionAfterLinkLoss()
 {
     const bool wasRecording = m_recorder->isRecordingInProgress();
     const QString path = QDir::toNativeSeparators(m_recorder->filePath());
-    if (wasRecording && m_lastBatchTime.isValid()
-        && m_lastBatchTime.msecsTo(QDateTime::currentDateTimeUtc()) >= SessionTiming::current().linkSilentMs)
-        m_recordingReport->addGap(m_lastBatchTime.toLocalTime(), QDateTime());
+    if (wasRecording && m_loss.gapSince(QDateTime::currentDateTimeUtc()).isValid())
+        m_recordingReport->addGap(m_loss.lastBatchAt(), QDateTime());
     endMeasurement();
-    m_linkInterruptedAt = QDateTime();
-    m_portLostInInterruption = false;
-    if (!m_userDisconnected)
-        m_searchStoppedAt = m_lastBatchTime.isValid() ? m_lastBatchTime.toLocalTime() : QDateTime::currentDateTime();
+    m_loss.searchEnded(m_userDisconnected);
     updateLinkState();
     // Nobody may be watching: say why the recording ended and where its rows are.
     if (wasRecording)
@@ -262,80 +227,22 @@ bool MainWindow::isSilenceExpected() const
 
 void MainWindow::updateLinkState()
 {
-    if (m_searchStoppedAt.isValid() && !m_isDeviceConnected && !m_userDisconnected) {
-        setLinkState(LinkSearchEnded, 0);
-        return;
-    }
+    DeviceLossReport::Session session;
     // A run's search goes on whatever the session was doing when the device went.
-    const bool linkUp = (m_sessionInitialised || m_seeker->isSeeking()) && !m_userDisconnected && !m_configSessionActive
-                        && !isSilenceExpected();
-    if (!linkUp) {
-        setLinkState(LinkIdle, 0);
+    session.linkUp = (m_sessionInitialised || m_seeker->isSeeking()) && !m_userDisconnected && !m_configSessionActive
+                     && !isSilenceExpected();
+    session.reopening = (m_serialPort->recoveryInProgress() && !m_serialPort->readerPortOpen()) || m_seeker->isSeeking();
+    session.deviceConnected = m_isDeviceConnected;
+    session.userDisconnected = m_userDisconnected;
+    const int before = m_loss.state();
+    if (!m_loss.update(session, QDateTime::currentDateTime()))
         return;
-    }
-    const bool reopening = (m_serialPort->recoveryInProgress() && !m_serialPort->readerPortOpen()) || m_seeker->isSeeking();
-    const qint64 silenceMs = m_lastBatchTime.isValid() ? m_lastBatchTime.msecsTo(QDateTime::currentDateTime()) : 0;
-    const int seconds = int(silenceMs / 1000);
-    const bool silent = silenceMs >= SessionTiming::current().linkSilentMs;
-    // A window that counts the device as gone never counts its silence as if it were there.
-    if (reopening || (m_portReportedClosed && m_linkInterruptedAt.isValid()) || (silent && !m_isDeviceConnected))
-        setLinkState(LinkReconnecting, seconds);
-    else if (silent)
-        setLinkState(LinkSilent, seconds);
-    else
-        setLinkState(LinkFlowing, 0);
-}
-
-QDateTime MainWindow::deviceLostAt() const
-{
-    if (m_linkInterruptedAt.isValid())
-        return m_linkInterruptedAt;
-    return m_lastBatchTime.isValid() ? m_lastBatchTime.toLocalTime() : QDateTime::currentDateTime();
+    if (before == LinkFlowing && m_loss.state() >= LinkSilent && m_measurementRunning)
+        m_decoder->flushStatistics(streamParameters());
+    emit linkStateChanged();
 }
 
 QString MainWindow::linkStateText() const
 {
-    switch (m_linkState) {
-    case LinkSilent:
-        return tr("No data from the device for %1 s").arg(m_linkSilenceSeconds);
-    case LinkReconnecting: {
-        const bool unplugged = m_portReportedClosed || !m_serialPort->readerPortOpen() || m_seeker->isPortAbsent();
-        const QString lost = unplugged ? tr("Device lost at %1 - looking for it (unplugged?)")
-                                       : tr("Device lost at %1 - looking for it (not answering?)");
-        return lost.arg(clockText(deviceLostAt())) + QLatin1Char('\n') + durationText(m_linkSilenceSeconds);
-    }
-    case LinkSearchEnded:
-        return tr("Device lost at %1 - the search for it has stopped.\nCheck the cable and the device's power, "
-                  "then press Connect.")
-            .arg(clockText(m_searchStoppedAt));
-    default:
-        return QString();
-    }
-}
-
-QString MainWindow::durationText(int seconds)
-{
-    if (seconds < 60)
-        return tr("%1 s ago").arg(seconds);
-    if (seconds < 3600)
-        return tr("%1 min %2 s ago").arg(seconds / 60).arg(seconds % 60);
-    return tr("%1 h %2 min ago").arg(seconds / 3600).arg(seconds / 60 % 60);
-}
-
-QString MainWindow::lastSampleAgeText() const
-{
-    if (!isStreamInterrupted())
-        return QString();
-    return tr("%1 s ago").arg(m_linkSilenceSeconds);
-}
-
-void MainWindow::setLinkState(int state, int silenceSeconds)
-{
-    if (state == m_linkState && silenceSeconds == m_linkSilenceSeconds)
-        return;
-    if (m_linkState == LinkFlowing && state >= LinkSilent && m_measurementRunning)
-        m_decoder->flushStatistics(streamParameters());
-    m_linkState = state;
-    m_linkSilenceSeconds = silenceSeconds;
-    emit linkStateChanged();
+    return m_loss.text(!m_serialPort->readerPortOpen() || m_seeker->isPortAbsent());
 }

@@ -184,6 +184,47 @@ private slots:
         // A block that is no configuration is never taken for the same one.
         QVERIFY(!check.blockDifference(QByteArray(100, '\0')).isEmpty());
     }
+
+    // What the controller does next when the port or the stream is back and when the block comes.
+    void returnCheckSteps_data()
+    {
+        QTest::addColumn<bool>("askDevice");
+        QTest::addColumn<QString>("serialNow");
+        QTest::addColumn<bool>("sameBlock");
+        QTest::addColumn<QString>("startReason");
+        QTest::addColumn<int>("outcome");   // -1: no block is waited for
+
+        using Outcome = DeviceReturnCheck::Outcome;
+        const QString other = QStringLiteral("another device is on the port (serial number FT999 instead of FT123)");
+        QTest::newRow("port back, same") << false << "FT123" << true << QString() << int(Outcome::Same);
+        QTest::newRow("asked, same") << true << "FT123" << true << QString() << int(Outcome::SameRestartStream);
+        QTest::newRow("asked, no serial on the port") << true << "" << true << QString()
+                                                      << int(Outcome::SameRestartStream);
+        QTest::newRow("asked, other block") << true << "FT123" << false << QString() << int(Outcome::Other);
+        QTest::newRow("port back, other block") << false << "FT123" << false << QString() << int(Outcome::Other);
+        QTest::newRow("other serial") << true << "FT999" << true << other << -1;
+    }
+    void returnCheckSteps()
+    {
+        QFETCH(bool, askDevice);
+        QFETCH(QString, serialNow);
+        QFETCH(bool, sameBlock);
+        QFETCH(QString, startReason);
+        QFETCH(int, outcome);
+
+        DeviceReturnCheck check;
+        QCOMPARE(check.start(sampleBlock(), QStringLiteral("FT123"), serialNow, 10000, askDevice), startReason);
+        QCOMPARE(check.isPending(), outcome >= 0);
+        if (outcome < 0)
+            return;
+        ConfigurationBlock returned = sampleBlock();
+        if (!sameBlock)
+            returned.setInteger(ConfigurationBlock::kEnableMaskSlot, 0b0001);
+        QString reason;
+        QCOMPARE(int(check.takeBlock(returned.toBytes(), &reason)), outcome);
+        QCOMPARE(reason.isEmpty(), sameBlock);
+        QVERIFY(!check.isPending());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMeasurementRun)
