@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="tr_TR">
 <context>
+    <name>ConfigurationSave</name>
+    <message>
+        <source>Device is not ready (connection unstable).
+Please wait for a stable connection and try again.</source>
+        <translation>Cihaz hazır değil (bağlantı kararsız).
+Lütfen kararlı bir bağlantı bekleyip tekrar deneyin.</translation>
+    </message>
+    <message>
+        <source>Last configuration read from the device failed.
+Please reconnect (download from device) before saving to permanent memory.</source>
+        <translation>Cihazdan son yapılandırma okuması başarısız oldu.
+Kalıcı belleğe kaydetmeden önce lütfen yeniden bağlanın (cihazdan indir).</translation>
+    </message>
+    <message>
+        <source>Connection lost while saving to permanent memory.
+Please reconnect and save again.</source>
+        <translation>Kalıcı belleğe kayıt sırasında bağlantı koptu.
+Lütfen yeniden bağlanıp tekrar kaydedin.</translation>
+    </message>
+    <message>
+        <source>Save to permanent memory could not be verified.
+Please try again.</source>
+        <translation>Kalıcı belleğe kayıt doğrulanamadı.
+Lütfen tekrar deneyin.</translation>
+    </message>
+    <message>
+        <source>Verifying configuration (read-back)...</source>
+        <translation>Yapılandırma doğrulanıyor (geri okuma)...</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Configuration uploaded: the device now holds the settings of this computer.</source>
@@ -56,36 +87,8 @@ Please restart your device and try again.</source>
 Lütfen cihazınızı yeniden başlatıp tekrar deneyin.</translation>
     </message>
     <message>
-        <source>Device is not ready (connection unstable).
-Please wait for a stable connection and try again.</source>
-        <translation>Cihaz hazır değil (bağlantı kararsız).
-Lütfen kararlı bir bağlantı bekleyip tekrar deneyin.</translation>
-    </message>
-    <message>
-        <source>Last configuration read from the device failed.
-Please reconnect (download from device) before saving to permanent memory.</source>
-        <translation>Cihazdan son yapılandırma okuması başarısız oldu.
-Kalıcı belleğe kaydetmeden önce lütfen yeniden bağlanın (cihazdan indir).</translation>
-    </message>
-    <message>
         <source>Saving configuration to permanent memory. Please wait...</source>
         <translation>Yapılandırma kalıcı belleğe kaydediliyor. Lütfen bekleyin...</translation>
-    </message>
-    <message>
-        <source>Connection lost while saving to permanent memory.
-Please reconnect and save again.</source>
-        <translation>Kalıcı belleğe kayıt sırasında bağlantı koptu.
-Lütfen yeniden bağlanıp tekrar kaydedin.</translation>
-    </message>
-    <message>
-        <source>Save to permanent memory could not be verified.
-Please try again.</source>
-        <translation>Kalıcı belleğe kayıt doğrulanamadı.
-Lütfen tekrar deneyin.</translation>
-    </message>
-    <message>
-        <source>Verifying configuration (read-back)...</source>
-        <translation>Yapılandırma doğrulanıyor (geri okuma)...</translation>
     </message>
     <message>
         <source>Tare operation in progress...</source>

@@ -1,5 +1,8 @@
 #include "session/CommandSequencer.h"
 
+#include <QElapsedTimer>
+
+#include <memory>
 #include <utility>
 
 CommandSequencer::CommandSequencer(Sender sender, QObject* parent)
@@ -34,6 +37,25 @@ CommandSequencer& CommandSequencer::callAsync(AsyncAction action)
 {
     append(Step{Kind::Async, {}, 0, {}, std::move(action)});
     return *this;
+}
+
+CommandSequencer& CommandSequencer::waitUntil(std::function<bool()> condition, int timeoutMs, int pollMs)
+{
+    return callAsync([this, condition, timeoutMs, pollMs](Action done) {
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        auto poll = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> weakPoll = poll;
+        *poll = [this, condition, timeoutMs, pollMs, clock, done, weakPoll] {
+            if (condition() || clock->elapsed() >= timeoutMs) {
+                done();
+                return;
+            }
+            if (auto next = weakPoll.lock())
+                QTimer::singleShot(pollMs, this, [next] { (*next)(); });
+        };
+        (*poll)();
+    });
 }
 
 void CommandSequencer::cancel()

@@ -30,6 +30,9 @@ public:
     CommandSequencer& wait(int ms);
     CommandSequencer& call(Action action);
     CommandSequencer& callAsync(AsyncAction action);
+    // Holds the next steps until condition() is true, looked at every pollMs, or timeoutMs have
+    // passed; either way the steps go on.
+    CommandSequencer& waitUntil(std::function<bool()> condition, int timeoutMs, int pollMs);
 
     // Drops every step not yet run; a wait in progress ends without effect.
     void cancel();

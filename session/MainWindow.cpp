@@ -17,6 +17,7 @@
 #include "session/MeasurementRun.h"
 #include "session/ConfigurationBlock.h"
 #include "session/ConfigurationMapping.h"
+#include "session/ConfigurationSave.h"
 #include "session/RecordingNotes.h"
 #include "session/RecordingReport.h"
 #include "session/RecordingSelection.h"
@@ -31,7 +32,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -69,7 +69,6 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     , m_cLocale(QLocale::c())
     , m_systemLocale(QLocale::system())
     , m_currentSlots(std::make_unique<ConfigurationBlock>())
-    , m_expectedSlots(std::make_unique<ConfigurationBlock>())
 {
     const SessionTiming& timing = SessionTiming::current();
     m_cLocale.setNumberOptions(QLocale::OmitGroupSeparator);
@@ -103,11 +102,12 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     m_pauseTimer->setSingleShot(true);
     m_calibrationTimer = new QTimer(this);
     m_calibrationTimer->setSingleShot(true);
-    m_drainTimer = new QTimer(this);
-    m_drainTimer->setSingleShot(true);
     setUpFlashTool();
 
     m_sequencer = new CommandSequencer([this](const QByteArray& frame) { emit serial_write_buffer(frame); }, this);
+    m_configSave = new ConfigurationSave(
+        *m_sequencer, [this] { return m_serialPort->readerPortOpen(); },
+        [this] { return m_serialPort->pendingTxBytes(); }, this);
 
     makeConnections();
     connectPluginFeed();
@@ -173,13 +173,8 @@ void MainWindow::makeConnections()
             &MainWindow::newAnalogInputValuesAvailable);
     connect(m_decoder, &StreamDecoder::referenceDateTimeUpdated, this,
             [this](const QDateTime& when) { m_referenceDateTime = when; });
+    m_recordingReport->follow(m_recorder);
     connect(m_recorder, &CsvRecorder::isRecordingInProgressChanged, this, [this] {
-        if (m_recorder->isRecordingInProgress())
-            m_recordingReport->started(m_recorder->filePath());
-        else
-            m_recordingReport->stopped(m_recorder->rowsWritten());
-        if (m_recorder->stopCause() == CsvRecorder::StopCause::DiskFull)
-            m_recordingReport->setDiskNotice(m_recorder->stopMessage());
         setIsRecordingInProgress(m_recorder->isRecordingInProgress());
         m_run->setRecording(m_recorder->isRecordingInProgress());
     });
@@ -192,11 +187,23 @@ void MainWindow::makeConnections()
     connect(m_seeker, &DeviceSeeker::seekingChanged, this, &MainWindow::updateLinkState);
     connect(m_run, &MeasurementRun::stopRecordingRequested, this, &MainWindow::onStopSavePushButtonClicked);
     connect(m_recorder, &CsvRecorder::showWarningMessage, this, &MainWindow::showWarningMessage);
-    connect(m_recorder, &CsvRecorder::diskSpaceLow, m_recordingReport, &RecordingReport::setDiskNotice);
     connect(m_linkWatchdogTimer, &QTimer::timeout, this, &MainWindow::is_connected_timer_timeout);
     connect(m_pauseTimer, &QTimer::timeout, this, &MainWindow::pause_timer_timeout);
     connect(m_loadTimer, &QTimer::timeout, this, &MainWindow::load_timer_timeout);
-    connect(m_drainTimer, &QTimer::timeout, this, &MainWindow::drainStep);
+    connect(m_configSave, &ConfigurationSave::busy, this, [this](const QString& message) {
+        emit toggleWidgetInteraction(false, message);
+    });
+    connect(m_configSave, &ConfigurationSave::failed, this, [this](const QString& message, bool resetLink) {
+        if (resetLink)
+            emit serial_reset_buffer();
+        emit toggleWidgetInteraction(true, QString());
+        emit showWarningMessage(tr("Warning"), message);
+    });
+    connect(m_configSave, &ConfigurationSave::readBackWanted, this, [this] {
+        m_retryCounter = 0;
+        m_extensionCounter = 0;
+        queueDownloadSequence();
+    });
     makeCalibrationConnections();
 }
 
@@ -367,7 +374,7 @@ void MainWindow::shutDownSession(bool saveBeforeClose)
     // Handshake steps still waiting would go out after the port is closed.
     m_sequencer->cancel();
     m_loadTimer->stop();
-    m_drainTimer->stop();
+    m_configSave->cancel();
     if (m_sessionInitialised) {
         emit serial_add_queue(false);
         sendCommand(Protocol::frameMEAS());
@@ -441,7 +448,7 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
 
     // A handshake of an earlier connection must not run into this one.
     m_sequencer->cancel();
-    m_drainTimer->stop();
+    m_configSave->cancel();
     m_loadTimer->stop();
     clearTransferFlags();
     cancelCalibrationOperations(QStringLiteral("new connection"));
@@ -485,22 +492,7 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
 
 void MainWindow::queueWaitFor(std::function<bool()> condition, int timeoutMs)
 {
-    const int pollMs = SessionTiming::current().conditionPollMs;
-    m_sequencer->callAsync([this, condition, timeoutMs, pollMs](CommandSequencer::Action done) {
-        auto clock = std::make_shared<QElapsedTimer>();
-        clock->start();
-        auto poll = std::make_shared<std::function<void()>>();
-        std::weak_ptr<std::function<void()>> weakPoll = poll;
-        *poll = [this, condition, timeoutMs, pollMs, clock, done, weakPoll] {
-            if (condition() || clock->elapsed() >= timeoutMs) {
-                done();
-                return;
-            }
-            if (auto next = weakPoll.lock())
-                QTimer::singleShot(pollMs, this, [next] { (*next)(); });
-        };
-        (*poll)();
-    });
+    m_sequencer->waitUntil(std::move(condition), timeoutMs, SessionTiming::current().conditionPollMs);
 }
 
 void MainWindow::queueQuietWait()
@@ -589,7 +581,7 @@ void MainWindow::endSessionDeliberately(const QString& reason)
 {
     m_sequencer->cancel();
     m_loadTimer->stop();
-    m_drainTimer->stop();
+    m_configSave->cancel();
     clearTransferFlags();
     cancelCalibrationOperations(reason);
     m_calibrationModeEntered = false;
@@ -631,7 +623,7 @@ void MainWindow::clearTransferFlags()
 {
     m_configSessionActive = false;
     m_readBackMode = false;
-    m_verifyAfterSave = false;
+    m_configSave->cancel();
     m_readBeforeUpload = false;
     m_announceUpload = false;
 }
@@ -860,15 +852,8 @@ void MainWindow::is_connected_timer_timeout()
 
 void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
 {
-    CsvRecordingSetup setup;
+    CsvRecordingSetup setup = m_recordingSelection->setup();
     setup.dataFolder = recordingFolder();
-    for (int ch = 1; ch <= 4; ++ch) {
-        setup.saveChannel[ch - 1] = m_settings->save_ain_enable(ch);
-        setup.channelInUse[ch - 1] = m_settings->ain_enable(ch);
-        setup.names[ch - 1] = m_settings->an_in_name(ch);
-        setup.units[ch - 1] = m_settings->an_in_unit(ch);
-    }
-    setup.saveTemperature = m_settings->save_temperature_enable();
     setup.significantDigits = m_significantDigits;
     setup.diskReserveBytes = m_recordingDiskReserve;
 
@@ -919,20 +904,8 @@ void MainWindow::processConfigurationData(const QByteArray& block)
     m_currentSlots->readFrom(block);
     m_blockFromThisConnection = true;
 
-    if (m_verifyAfterSave) {
-        m_verifyAfterSave = false;
-        bool allEqual = true;
-        for (int slot : ConfigurationBlock::kVerifiedSlots) {
-            const quint32 expected = m_expectedSlots->integer(slot);
-            const quint32 received = m_currentSlots->integer(slot);
-            if (expected != received) {
-                allEqual = false;
-                qWarning() << "GUI: Save verify MISMATCH - slot" << slot << "beklenen:" << expected
-                           << "okunan:" << received;
-            }
-        }
-        if (allEqual) {
-            qInfo() << "GUI: Save verify OK - kalıcı kayıt cihazdan doğrulandı";
+    if (m_configSave->isVerifying()) {
+        if (m_configSave->finishVerify(*m_currentSlots)) {
             emit flashWriteCompleted();
         } else {
             emit showWarningMessage(tr("Warning"),
@@ -1020,8 +993,8 @@ bool MainWindow::retryConfigurationDownload(const QString& reason)
 void MainWindow::abortConfigurationSession(const QString& reason)
 {
     qWarning() << "GUI: Config oturumu iptal ediliyor - neden:" << reason << "(stateRead:" << m_readBackMode
-               << "verifyAfterSave:" << m_verifyAfterSave << ")";
-    const bool wasVerifying = m_verifyAfterSave;
+               << "verifyAfterSave:" << m_configSave->isVerifying() << ")";
+    const bool wasVerifying = m_configSave->isVerifying();
     m_retryCounter = 0;
     m_extensionCounter = 0;
     clearTransferFlags();
@@ -1084,87 +1057,19 @@ void MainWindow::on_write_flash_pushButton_clicked()
 {
     if (m_run->holdForAnswer(tr("Saving to the device's permanent memory"), [this] { on_write_flash_pushButton_clicked(); }))
         return;
-    const bool portOpen = m_serialPort->readerPortOpen();
-    const bool recovering = m_serialPort->recoveryInProgress();
-    if (!portOpen || recovering) {
-        qWarning() << "GUI: Flash write rejected - device not ready"
-                   << "(portOpen:" << portOpen << "recovery:" << recovering << ")";
-        emit showWarningMessage(tr("Warning"), tr("Device is not ready (connection unstable).\nPlease wait for a "
-                                                  "stable connection and try again."));
+    const QString refusal = ConfigurationSave::refusal(m_serialPort->readerPortOpen(),
+                                                       m_serialPort->recoveryInProgress(), m_configCachePoisoned);
+    if (!refusal.isEmpty()) {
+        emit showWarningMessage(tr("Warning"), refusal);
         return;
     }
-    if (m_configCachePoisoned) {
-        qWarning() << "GUI: Flash write rejected - config cache poisoned (son indirme başarısız)";
-        emit showWarningMessage(tr("Warning"), tr("Last configuration read from the device failed.\nPlease "
-                                                  "reconnect (download from device) before saving to permanent "
-                                                  "memory."));
-        return;
-    }
-
-    const SessionTiming& timing = SessionTiming::current();
     emit toggleWidgetInteraction(false, tr("Saving configuration to permanent memory. Please wait..."));
-    // The drain below watches the link's command queue, so everything goes through it.
+    // The save watches the link's command queue drain, so everything goes through it.
     m_sequencer->call([this] { emit serial_add_queue(true); });
-    sendCommand(Protocol::frameSTOP());
-    m_sequencer->wait(timing.uploadStopMs);
-    sendCommand(Protocol::frameSETTINGS());
-    m_sequencer->wait(timing.saveSettingsMs);
-    m_sequencer->call([this] {
+    m_configSave->start([this] {
         send_configuration();
-        *m_expectedSlots = *m_currentSlots;
-        sendCommand(Protocol::downloadConfig(Protocol::kConfigStore));
-        sendCommand(Protocol::frameMEAS());
-        sendCommand(Protocol::frameSTART());
+        return *m_currentSlots;
     });
-    m_sequencer->call([this] {
-        m_drainPollCounter = 0;
-        drainStep();
-    });
-}
-
-void MainWindow::drainStep()
-{
-    const SessionTiming& timing = SessionTiming::current();
-    if (!m_serialPort->readerPortOpen()) {
-        qWarning() << "GUI: Flash write aborted - port closed while sending";
-        emit serial_reset_buffer();
-        emit toggleWidgetInteraction(true, QString());
-        emit showWarningMessage(tr("Warning"), tr("Connection lost while saving to permanent memory.\nPlease "
-                                                  "reconnect and save again."));
-        return;
-    }
-    const int pending = m_serialPort->pendingTxBytes();
-    if (pending > 0) {
-        ++m_drainPollCounter;
-        if (m_drainPollCounter > timing.drainPollLimit) {
-            qWarning() << "GUI: Flash write verification timed out, pending bytes:" << pending;
-            emit toggleWidgetInteraction(true, QString());
-            emit showWarningMessage(tr("Warning"), tr("Save to permanent memory could not be verified.\nPlease try "
-                                                      "again."));
-            return;
-        }
-        m_drainTimer->start(timing.drainPollMs);
-        return;
-    }
-    m_sequencer->wait(timing.readBackDelayMs);
-    m_sequencer->call([this] { startSaveReadBack(); });
-}
-
-void MainWindow::startSaveReadBack()
-{
-    if (!m_serialPort->readerPortOpen()) {
-        qWarning() << "GUI: Save verify aborted - port closed";
-        emit toggleWidgetInteraction(true, QString());
-        emit showWarningMessage(tr("Warning"), tr("Connection lost while saving to permanent memory.\nPlease "
-                                                  "reconnect and save again."));
-        return;
-    }
-    qInfo() << "GUI: Save verify - config geri-okuma başlatılıyor";
-    emit toggleWidgetInteraction(false, tr("Verifying configuration (read-back)..."));
-    m_verifyAfterSave = true;
-    m_retryCounter = 0;
-    m_extensionCounter = 0;
-    queueDownloadSequence();
 }
 
 void MainWindow::saveConfigurationToFile(QString filePath)

@@ -39,6 +39,7 @@ class RecordingSelection;
 class StreamDecoder;
 struct StreamParameters;
 class ConfigurationBlock;
+class ConfigurationSave;
 class PortDiscovery;
 class PluginManager;
 class SettingsManager;
@@ -277,8 +278,6 @@ private:
     void rejectBlock(const QString& reason);
     bool retryConfigurationDownload(const QString& reason);
     void abortConfigurationSession(const QString& reason);
-    void drainStep();
-    void startSaveReadBack();
 
     // Measurement stream and recording.
     void decodeMeasurementBatch(const QByteArray& batch);
@@ -318,6 +317,7 @@ private:
     serial_port* m_serialPort = nullptr;
     std::shared_ptr<const PortDiscovery> m_portDiscovery;
     CommandSequencer* m_sequencer = nullptr;
+    ConfigurationSave* m_configSave = nullptr; // a save to permanent memory, verified by read-back
     StreamDecoder* m_decoder = nullptr;     // time base, statistics, samples (holds m_zaman)
     CsvRecorder* m_recorder = nullptr;      // the open recording and its 1 s part check
     RecordingReport* m_recordingReport = nullptr; // gaps and the saved file, as the user is told
@@ -338,7 +338,6 @@ private:
     QTimer* m_pauseTimer = nullptr;
     QTimer* m_linkWatchdogTimer = nullptr;
     QTimer* m_loadTimer = nullptr;
-    QTimer* m_drainTimer = nullptr;        // save to permanent memory: polls the unsent bytes
     QTimer* m_linkStateTimer = nullptr;    // follows the silence of the stream once a second
 
     bool m_isDeviceConnected = false;
@@ -349,7 +348,6 @@ private:
     bool m_sessionInitialised = false;
     bool m_configSessionActive = false;
     bool m_readBackMode = false;
-    bool m_verifyAfterSave = false;
     bool m_configCachePoisoned = false;
     bool m_readBeforeUpload = false;        // upload connect: the device's block is read first
     bool m_announceUpload = false;          // the connection uploads: say so once the read-back confirms it
@@ -370,10 +368,8 @@ private:
 
     int m_retryCounter = 0;
     int m_extensionCounter = 0;
-    int m_drainPollCounter = 0;
 
     std::unique_ptr<ConfigurationBlock> m_currentSlots;
-    std::unique_ptr<ConfigurationBlock> m_expectedSlots;
     std::array<float, 4> m_tareOffsets{};
     int m_deviceId = 0;
     double m_firmwareVersion = 0.0;

@@ -1,5 +1,7 @@
 #include "session/RecordingReport.h"
 
+#include "session/CsvRecorder.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +10,19 @@
 RecordingReport::RecordingReport(QObject* parent)
     : QObject(parent)
 {
+}
+
+void RecordingReport::follow(const CsvRecorder* recorder)
+{
+    connect(recorder, &CsvRecorder::isRecordingInProgressChanged, this, [this, recorder] {
+        if (recorder->isRecordingInProgress())
+            started(recorder->filePath());
+        else
+            stopped(recorder->rowsWritten());
+        if (recorder->stopCause() == CsvRecorder::StopCause::DiskFull)
+            setDiskNotice(recorder->stopMessage());
+    });
+    connect(recorder, &CsvRecorder::diskSpaceLow, this, &RecordingReport::setDiskNotice);
 }
 
 void RecordingReport::started(const QString& path)

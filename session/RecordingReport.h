@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class CsvRecorder;
+
 // What the user is told about the recordings of a session: the stretches of a running
 // recording for which no rows could be written (kept until the user dismisses them, one log
 // line each), where the last recording was saved with how many rows, and that the disk holding
@@ -16,6 +18,8 @@ class RecordingReport : public QObject
 
 public:
     explicit RecordingReport(QObject* parent = nullptr);
+    // Told by the recorder when its recordings start and stop, and when its disk fills.
+    void follow(const CsvRecorder* recorder);
 
     // A new recording: the gaps of an earlier one are dropped, so that a list never stands
     // under the name of another file.

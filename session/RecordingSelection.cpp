@@ -24,6 +24,19 @@ bool RecordingSelection::anySelected(const SettingsManager& settings)
     return settings.save_temperature_enable();
 }
 
+CsvRecordingSetup RecordingSelection::setup() const
+{
+    CsvRecordingSetup setup;
+    for (int channel = 1; channel <= kChannelCount; ++channel) {
+        setup.saveChannel[channel - 1] = m_settings->save_ain_enable(channel);
+        setup.channelInUse[channel - 1] = m_settings->ain_enable(channel);
+        setup.names[channel - 1] = m_settings->an_in_name(channel);
+        setup.units[channel - 1] = m_settings->an_in_unit(channel);
+    }
+    setup.saveTemperature = m_settings->save_temperature_enable();
+    return setup;
+}
+
 void RecordingSelection::selectChannelsInUse()
 {
     if (anySelected(*m_settings))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/CsvRecordingSetup.h"
+
 #include <QObject>
 
 class SettingsManager;
@@ -20,6 +22,8 @@ public:
     static bool anySelected(const SettingsManager& settings);
     // Selects the channels that are on, when nothing is selected.
     void selectChannelsInUse();
+    // The signals selected now, with the names and units they are recorded under.
+    CsvRecordingSetup setup() const;
 
 private:
     void onChannelSwitched(int channel);

@@ -79,6 +79,23 @@ private slots:
         QVERIFY(!sequencer.isBusy());
     }
 
+    // The steps behind a condition go on once it holds, or after its timeout when it never does.
+    void waitUntilHoldsTheNextSteps()
+    {
+        CommandSequencer sequencer(sender());
+        bool ready = false;
+        sequencer.waitUntil([&ready] { return ready; }, 10000, 5).send("ready");
+        QTest::qWait(30);
+        QVERIFY(frames().isEmpty());
+        ready = true;
+        QTRY_COMPARE(frames(), (QList<QByteArray>{"ready"}));
+
+        sequencer.waitUntil([] { return false; }, 40, 5).send("timed out");
+        QVERIFY(sequencer.isBusy());
+        QTRY_COMPARE(frames().last(), QByteArray("timed out"));
+        QVERIFY(m_sent.last().atMs - m_sent.first().atMs >= 40);
+    }
+
     void cancelDropsPendingSteps()
     {
         CommandSequencer sequencer(sender());
