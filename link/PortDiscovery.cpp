@@ -14,3 +14,12 @@ QString PortDiscovery::serialNumberOf(const QString& portName) const
     }
     return serialNumber;
 }
+
+std::optional<DevicePortInfo> PortDiscovery::firstWithProductId(quint16 productId) const
+{
+    for (const DevicePortInfo& port : candidates()) {
+        if (port.productId == productId)
+            return port;
+    }
+    return std::nullopt;
+}

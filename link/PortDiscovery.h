@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // Which serial ports lead to a device, and whether a named port is present right now.
 // The connection takes the first candidate; recovery and diagnostics ask about a known name.
 class PortDiscovery
@@ -21,4 +23,6 @@ public:
     // The USB serial number of the listed port with this name or system location; empty when
     // the port is not listed or gives none.
     QString serialNumberOf(const QString& portName) const;
+    // The first candidate of this USB product.
+    std::optional<DevicePortInfo> firstWithProductId(quint16 productId) const;
 };

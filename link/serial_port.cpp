@@ -230,6 +230,23 @@ void serial_port::set_add_queue(bool value)
     m_addQueue = value;
 }
 
+void serial_port::flushUntilQuiet(QObject* receiver, std::function<void()> done)
+{
+    SerialReader* reader = m_reader;
+    if (!reader) {
+        done();
+        return;
+    }
+    const LinkTiming& timing = LinkTiming::current();
+    QMetaObject::invokeMethod(
+        reader,
+        [reader, receiver, done, quietMs = timing.quietMs, maxMs = timing.quietMaxMs] {
+            reader->flushUntilQuiet(quietMs, maxMs);
+            QMetaObject::invokeMethod(receiver, done, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
 void serial_port::reset_read_buffer()
 {
     callReader(m_reader, [reader = m_reader] { reader->resetReadBuffer(); });

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class PortDiscovery;
@@ -77,6 +78,10 @@ public:
 
     // For diagnostics and tests; the reader lives on the link thread.
     SerialReader* reader() const { return m_reader; }
+    // The reader discards what arrives until the line is quiet, on its own thread, then done runs
+    // on receiver's thread; meanwhile the window paints and the command pump keeps running.
+    // Without a reader done runs at once.
+    void flushUntilQuiet(QObject* receiver, std::function<void()> done);
     const PortDiscovery& portDiscovery() const { return *m_discovery; }
 
 signals:

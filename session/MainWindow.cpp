@@ -2,12 +2,12 @@
 
 #include "link/LinkTiming.h"
 #include "link/Protocol.h"
-#include "link/SerialReader.h"
 #include "link/SystemPortDiscovery.h"
 #include "link/serial_port.h"
 #include "platform/AppPaths.h"
 #include "platform/FtdiLatency.h"
 #include "platform/ProcessRestart.h"
+#include "plugins/PluginManager.h"
 #include "session/ChannelCommands.h"
 #include "session/CommandSequencer.h"
 #include "session/CsvRecorder.h"
@@ -44,8 +44,6 @@ namespace {
 
 constexpr quint16 kProductId = 0x6015;
 constexpr char kBaudRate[] = "921600";
-constexpr int kConfigRetryLimit = 3;
-constexpr int kConfigExtensionLimit = 3;
 constexpr quint16 kIdleRateHz = 20;
 constexpr quint8 kIdleRateCode = 5;
 constexpr int kInvalidBatchResetFrom = 6;
@@ -111,7 +109,8 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
 
     makeConnections();
     connectPluginFeed();
-    connectPublicationState();
+    // A plug-in that publishes the samples (its object's "running") keeps the run on.
+    m_run->watchPublishers(m_pluginManager->pluginObjects());
 
     m_displayTimer->start(timing.displayMs);
     m_settings->loadSettings();
@@ -200,8 +199,7 @@ void MainWindow::makeConnections()
         emit showWarningMessage(tr("Warning"), message);
     });
     connect(m_configSave, &ConfigurationSave::readBackWanted, this, [this] {
-        m_retryCounter = 0;
-        m_extensionCounter = 0;
+        m_attempts.restart();
         queueDownloadSequence();
     });
     makeCalibrationConnections();
@@ -431,21 +429,13 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
     if (index != 1 && index != 2)
         return;
 
-    DevicePortInfo port;
-    bool found = false;
-    const QList<DevicePortInfo> candidates = m_portDiscovery->candidates();
-    for (const DevicePortInfo& candidate : candidates) {
-        if (candidate.productId == kProductId) {
-            port = candidate;
-            found = true;
-            break;
-        }
-    }
+    const std::optional<DevicePortInfo> found = m_portDiscovery->firstWithProductId(kProductId);
     if (!found) {
         emit showWarningMessage(tr("Warning"), tr("Please first plug a measurement device\n to your computer."));
         return;
     }
 
+    const DevicePortInfo port = *found;
     // A handshake of an earlier connection must not run into this one.
     m_sequencer->cancel();
     m_configSave->cancel();
@@ -479,8 +469,7 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
 
     // Blocked from the start: the window stays responsive during the handshake pauses.
     emit toggleWidgetInteraction(false, tr("Connecting to device..."));
-    m_retryCounter = 0;
-    m_extensionCounter = 0;
+    m_attempts.restart();
 
     // Both modes first read the device's block. An upload sends the device's own slots back
     // as they are, so they must be known before the first upload of a connection.
@@ -497,24 +486,8 @@ void MainWindow::queueWaitFor(std::function<bool()> condition, int timeoutMs)
 
 void MainWindow::queueQuietWait()
 {
-    m_sequencer->callAsync([this](CommandSequencer::Action done) {
-        SerialReader* reader = m_serialPort->reader();
-        if (!reader) {
-            done();
-            return;
-        }
-        // The reader discards what arrives until the line is quiet, on its own thread, and
-        // reports back; meanwhile the window paints and the command pump keeps running. The
-        // sequencer outlives the link thread, so the report always finds it.
-        const LinkTiming& timing = LinkTiming::current();
-        QMetaObject::invokeMethod(
-            reader,
-            [reader, sequencer = m_sequencer, done, quietMs = timing.quietMs, maxMs = timing.quietMaxMs] {
-                reader->flushUntilQuiet(quietMs, maxMs);
-                QMetaObject::invokeMethod(sequencer, done, Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
-    });
+    // The sequencer outlives the link thread, so the report always finds it.
+    m_sequencer->callAsync([this](CommandSequencer::Action done) { m_serialPort->flushUntilQuiet(m_sequencer, done); });
 }
 
 void MainWindow::queueLinkQueueDrain()
@@ -569,8 +542,7 @@ void MainWindow::queueUploadSequence()
         m_sessionInitialised = true;
         setIsPlottingActive(true);
         emit serial_port_connectable();
-        m_retryCounter = 0;
-        m_extensionCounter = 0;
+        m_attempts.restart();
         m_loadTimer->start(deadline);
     });
 }
@@ -645,32 +617,31 @@ void MainWindow::on_start_pushbutton_clicked()
     if (code >= 0 && code <= ConfigurationMapping::kRateCodeMax && rate > 0)
         setFrequency(quint16(rate));
     emit serial_frekans(m_frequency);
+    queueStreamStart(rateFrame(code), true);
+}
 
-    sendCommand(Protocol::frameSTOP());
-    sendCommand(Protocol::frameSETTINGS());
-    m_sequencer->wait(timing.rateStepMs);
-    sendCommand(rateFrame(code));
+void MainWindow::queueStreamStart(const QByteArray& rate, bool stopFirst)
+{
+    const int stepMs = SessionTiming::current().rateStepMs;
+    if (stopFirst) {
+        sendCommand(Protocol::frameSTOP());
+        sendCommand(Protocol::frameSETTINGS());
+        m_sequencer->wait(stepMs);
+    }
+    sendCommand(rate);
     sendCommand(Protocol::frameMEAS());
-    m_sequencer->wait(timing.rateStepMs);
+    m_sequencer->wait(stepMs);
     sendCommand(Protocol::frameSTART());
 }
 
 void MainWindow::on_stop_pushbutton_clicked()
 {
-    const SessionTiming& timing = SessionTiming::current();
     if (m_isRecordingInProgress)
         onStopSavePushButtonClicked();
 
     setFrequency(kIdleRateHz);
     emit serial_frekans(kIdleRateHz);
-
-    sendCommand(Protocol::frameSTOP());
-    sendCommand(Protocol::frameSETTINGS());
-    m_sequencer->wait(timing.rateStepMs);
-    sendCommand(rateFrame(kIdleRateCode));
-    sendCommand(Protocol::frameMEAS());
-    m_sequencer->wait(timing.rateStepMs);
-    sendCommand(Protocol::frameSTART());
+    queueStreamStart(rateFrame(kIdleRateCode), true);
 
     m_measurementRunning = false;
     m_pauseTimer->stop();
@@ -915,8 +886,7 @@ void MainWindow::processConfigurationData(const QByteArray& block)
     }
 
     m_loadTimer->stop();
-    m_retryCounter = 0;
-    m_extensionCounter = 0;
+    m_attempts.restart();
     if (!m_readBackMode)
         m_configCachePoisoned = false;
     m_linkWatchdogTimer->start();
@@ -979,12 +949,8 @@ void MainWindow::rejectBlock(const QString& reason)
 
 bool MainWindow::retryConfigurationDownload(const QString& reason)
 {
-    if (m_retryCounter >= kConfigRetryLimit) {
-        qWarning() << "GUI: Config download retry limit reached, giving up. Last reason:" << reason;
+    if (!m_attempts.takeRetry(reason))
         return false;
-    }
-    ++m_retryCounter;
-    qWarning() << "GUI: Config download retry" << m_retryCounter << "/" << kConfigRetryLimit << "- reason:" << reason;
     emit serial_reset_buffer();
     queueDownloadSequence();
     return true;
@@ -995,8 +961,7 @@ void MainWindow::abortConfigurationSession(const QString& reason)
     qWarning() << "GUI: Config oturumu iptal ediliyor - neden:" << reason << "(stateRead:" << m_readBackMode
                << "verifyAfterSave:" << m_configSave->isVerifying() << ")";
     const bool wasVerifying = m_configSave->isVerifying();
-    m_retryCounter = 0;
-    m_extensionCounter = 0;
+    m_attempts.restart();
     clearTransferFlags();
     m_configCachePoisoned = true;
     m_loadTimer->stop();
@@ -1024,10 +989,7 @@ void MainWindow::load_timer_timeout()
     const SessionTiming& timing = SessionTiming::current();
     if (m_configSessionActive) {
         const qlonglong silence = m_serialPort->rxSilenceMs();
-        if (silence >= 0 && silence < timing.configStillArrivingMs && m_extensionCounter < kConfigExtensionLimit) {
-            ++m_extensionCounter;
-            qWarning() << "GUI: Config transfer still in progress (rx silence" << silence << "ms) - extending wait"
-                       << m_extensionCounter << "/" << kConfigExtensionLimit;
+        if (m_attempts.takeExtension(silence, timing.configStillArrivingMs)) {
             m_loadTimer->start(timing.configDeadlineMs);
             return;
         }
@@ -1037,8 +999,7 @@ void MainWindow::load_timer_timeout()
 
     qWarning() << "GUI: load_timer_timeout - retry hakkı tükendi, bağlantı hata akışı"
                << "(stateRead:" << m_readBackMode << ")";
-    m_retryCounter = 0;
-    m_extensionCounter = 0;
+    m_attempts.restart();
     clearTransferFlags();
     m_configCachePoisoned = true;
     setFrequency(kIdleRateHz);
@@ -1110,8 +1071,7 @@ void MainWindow::loadConfigurationFromFile_newGUI(QString filePath)
     }
     // The upload sends the device-owned slots back as held: read them from this device first.
     emit toggleWidgetInteraction(false, tr("Connecting to device..."));
-    m_retryCounter = 0;
-    m_extensionCounter = 0;
+    m_attempts.restart();
     m_readBeforeUpload = true;
     emit serial_reset_buffer();
     queueDownloadSequence();
@@ -1234,8 +1194,7 @@ void MainWindow::onTarePushButtonClicked(uchar channel, bool checked)
         emit serial_add_queue(true);
         m_configSessionActive = true;
         m_readBackMode = true;
-        m_retryCounter = 0;
-        m_extensionCounter = 0;
+        m_attempts.restart();
         m_loadTimer->start(deadline);
         m_linkWatchdogTimer->stop();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calibration/CalibrationTransfer.h"
+#include "session/ConfigurationAttempts.h"
 #include "session/DeviceLossReport.h"
 #include "session/DeviceStreamData.h"
 #include "session/FlashTool.h"
@@ -269,6 +270,8 @@ private:
     void queueQuietWait();
     // SETTINGS, the quiet line and the request for the configuration block, after a STOP.
     void queueBlockRequest(std::function<void()> then);
+    // The rate, MEAS and START, each after its pause; stopFirst: STOP and SETTINGS before.
+    void queueStreamStart(const QByteArray& rate, bool stopFirst);
     void queueDownloadSequence();
     void queueUploadSequence();
     void clearTransferFlags();
@@ -366,8 +369,7 @@ private:
     QString m_usbSerialNumber;
     quint8 m_significantDigits = 4;
 
-    int m_retryCounter = 0;
-    int m_extensionCounter = 0;
+    ConfigurationAttempts m_attempts;      // requests and waits left for a configuration block
 
     std::unique_ptr<ConfigurationBlock> m_currentSlots;
     std::array<float, 4> m_tareOffsets{};
@@ -424,8 +426,6 @@ public:
 private:
     void loadPlugins(Plugins plugins);
     void connectPluginFeed();
-    // A plug-in that publishes the samples (its object's "running") keeps the run on.
-    void connectPublicationState();
     void registerPluginObjects();
 
     PluginManager* m_pluginManager = nullptr;

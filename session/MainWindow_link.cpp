@@ -158,13 +158,9 @@ void MainWindow::onReturnBlock(const QByteArray& block)
         endRecordingOnOtherDevice(difference);
     if (outcome != DeviceReturnCheck::Outcome::SameRestartStream)
         return;
-    const SessionTiming& timing = SessionTiming::current();
     emit serial_frekans(m_frequency);
     m_decoder->continueAfterInterruption();
-    sendCommand(Protocol::rateSelect(m_frequency));
-    sendCommand(Protocol::frameMEAS());
-    m_sequencer->wait(timing.rateStepMs);
-    sendCommand(Protocol::frameSTART());
+    queueStreamStart(Protocol::rateSelect(m_frequency), false);
 }
 
 void MainWindow::endRecordingOnOtherDevice(const QString& reason)

@@ -33,6 +33,12 @@ void MeasurementRun::setPublishing(bool on)
     update(m_publishing, on);
 }
 
+void MeasurementRun::watchPublishers(const QList<QObject*>& publishers)
+{
+    for (QObject* publisher : publishers)
+        watchPublisher(publisher);
+}
+
 void MeasurementRun::watchPublisher(QObject* publisher)
 {
     const QMetaObject* meta = publisher->metaObject();

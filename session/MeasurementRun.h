@@ -42,6 +42,7 @@ public:
     void setPublishing(bool on);
     // An object that publishes the samples while its property "running" is true (a plug-in's).
     void watchPublisher(QObject* publisher);
+    void watchPublishers(const QList<QObject*>& publishers);
 
     // Before an action that changes the device: the question to ask while a recording runs
     // ("A recording is running. <action> will stop it."), empty when nothing would stop.

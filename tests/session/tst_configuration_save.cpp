@@ -1,7 +1,9 @@
 // A save to permanent memory without the window or a port: how it ends for each way the link's
-// queue drains or the port goes, and what the read-back must hold.
+// queue drains or the port goes, and what the read-back must hold; and how long a configuration
+// transfer is waited for.
 #include "link/Protocol.h"
 #include "session/CommandSequencer.h"
+#include "session/ConfigurationAttempts.h"
 #include "session/ConfigurationSave.h"
 #include "session/SessionTiming.h"
 
@@ -97,6 +99,32 @@ private slots:
         QVERIFY(!save.finishVerify(readBack));
         save.cancel();
         QVERIFY(!save.isVerifying());
+    }
+
+    void transferAttemptsAreBounded_data()
+    {
+        QTest::addColumn<qint64>("silenceMs");
+        QTest::addColumn<int>("extensions");
+        QTest::newRow("bytes still arriving") << qint64(100) << 3;
+        QTest::newRow("no byte yet") << qint64(-1) << 0;
+        QTest::newRow("quiet for too long") << qint64(500) << 0;
+    }
+    void transferAttemptsAreBounded()
+    {
+        QFETCH(qint64, silenceMs);
+        QFETCH(int, extensions);
+        ConfigurationAttempts attempts;
+        for (int round = 0; round < 2; ++round) {
+            int granted = 0;
+            while (granted < 10 && attempts.takeExtension(silenceMs, 500))
+                ++granted;
+            QCOMPARE(granted, extensions);
+            for (int retry = 0; retry < ConfigurationAttempts::kRetryLimit; ++retry)
+                QVERIFY(attempts.takeRetry(QStringLiteral("test")));
+            QVERIFY(!attempts.takeRetry(QStringLiteral("test")));
+            // A new transfer has all of them again.
+            attempts.restart();
+        }
     }
 };
 
