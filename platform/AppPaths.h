@@ -17,5 +17,8 @@ QString graphFolder();
 QString logsFolder();
 QString calibrationFolder();
 QString settingsFile();
+// Makes the base, data, configuration and graph folders where they are missing; one that
+// cannot be made is logged, and the program goes on without it.
+void createFolders();
 
 } // namespace AppPaths

@@ -72,7 +72,7 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     m_cLocale.setNumberOptions(QLocale::OmitGroupSeparator);
     m_systemLocale.setNumberOptions(QLocale::OmitGroupSeparator);
 
-    createDataFolders();
+    AppPaths::createFolders();
 
     m_settings = new SettingsManager(AppPaths::settingsFile(), this);
     m_portDiscovery = std::make_shared<SystemPortDiscovery>();
@@ -131,23 +131,6 @@ MainWindow::~MainWindow()
 QString MainWindow::buildStamp()
 {
     return QStringLiteral(__DATE__ " " __TIME__);
-}
-
-void MainWindow::createDataFolders()
-{
-    const struct {
-        QString path;
-        const char* warning;
-    } folders[] = {
-        {AppPaths::baseFolder(), "Failed to create base directory:"},
-        {AppPaths::dataFolder(), "Failed to create data directory:"},
-        {AppPaths::configurationFolder(), "Failed to create configuration directory:"},
-        {AppPaths::graphFolder(), "Failed to create graph directory:"},
-    };
-    for (const auto& folder : folders) {
-        if (!QDir(folder.path).exists() && !QDir().mkpath(folder.path))
-            qWarning() << folder.warning << folder.path;
-    }
 }
 
 void MainWindow::makeConnections()
@@ -702,18 +685,6 @@ void MainWindow::graph_release()
 {
     if (m_isPlottingActive && !m_shouldRefreshPlot)
         setShouldRefreshPlot(true);
-}
-
-void MainWindow::mousePress(QMouseEvent*)
-{
-}
-
-void MainWindow::mouseMove(QMouseEvent*)
-{
-}
-
-void MainWindow::mouseRelease(QMouseEvent*)
-{
 }
 
 // --- data from the device ------------------------------------------------------------------------

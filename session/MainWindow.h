@@ -24,7 +24,6 @@
 #include <memory>
 
 class QCloseEvent;
-class QMouseEvent;
 class QQmlEngine;
 class QTextStream;
 class QTimer;
@@ -218,9 +217,6 @@ public slots:
     void graph_press();
     void graph_release();
     void on_reset_statistic_toolButton_clicked();
-    void mousePress(QMouseEvent* event);
-    void mouseMove(QMouseEvent* event);
-    void mouseRelease(QMouseEvent* event);
 
     // --- recording --------------------------------------------------------------------------
     void onSaveFilePushButtonClicked(QString aNotesText);
@@ -258,7 +254,6 @@ private slots:
     void load_timer_timeout();
 
 private:
-    void createDataFolders();
     void shutDownSession(bool saveBeforeClose);
     void makeConnections();
     void sendCommand(const QByteArray& frame);
