@@ -41,6 +41,7 @@ public:
     // Rows of the current or last recording, all parts together.
     qint64 rowsWritten() const { return m_rowsWritten; }
     QString saveTimeText() const { return m_saveTimeText; }
+    const CsvRecordingSetup& setup() const { return m_setup; }
 
     // Lowers the split size; tests use it to split without writing 51 MB.
     void setPartSizeLimit(qint64 bytes) { m_partSizeLimit = bytes; }

@@ -14,4 +14,5 @@ struct CsvRecordingSetup
     std::array<QString, 4> names;             // an_in1_name .. an_in4_name
     std::array<QString, 4> units;             // an_in1_unit .. an_in4_unit
     int significantDigits = 4;                // decimals of the recorded values
+    QString nameSuffix;                       // after the save time in the file name (a capture's " trigger")
 };

@@ -10,6 +10,7 @@
 #include "platform/ProcessRestart.h"
 #include "session/ChannelCommands.h"
 #include "session/CommandSequencer.h"
+#include "session/AlarmMonitor.h"
 #include "session/CsvRecorder.h"
 #include "session/CsvRecordingSetup.h"
 #include "session/ConfigurationBlock.h"
@@ -82,6 +83,9 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     m_recordingReport = new RecordingReport(this);
     connect(this, &MainWindow::languageChanged, m_recordingReport, &RecordingReport::retranslate);
     m_decoder->setRecorder(m_recorder);
+    m_alarms = new AlarmMonitor(this);
+    m_alarms->followRecorder(m_recorder);
+    m_decoder->setAlarmMonitor(m_alarms);
 
     m_displayTimer = new QTimer(this);
     m_loadTimer = new QTimer(this);
@@ -830,6 +834,11 @@ QString MainWindow::recordingFolder() const
 void MainWindow::onStopSavePushButtonClicked()
 {
     closeRecordingFile();
+}
+
+void MainWindow::addRecordingNote(QString aText)
+{
+    m_alarms->addNote(aText);
 }
 
 void MainWindow::closeRecordingFile()

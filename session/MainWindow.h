@@ -27,6 +27,7 @@ class QTextStream;
 class QTimer;
 class CommandSequencer;
 class FirmwareHandOver;
+class AlarmMonitor;
 class CsvRecorder;
 class RecordingReport;
 class StreamDecoder;
@@ -117,6 +118,8 @@ public:
     // The open recording (path, part) for callers that report on it.
     const CsvRecorder* recorder() const { return m_recorder; }
     RecordingReport* recordingReport() const { return m_recordingReport; }
+    // Alarm and trigger rules, the events they cause and the triggered captures.
+    AlarmMonitor* alarms() const { return m_alarms; }
     // Folder that receives the recordings; empty: the program's Data folder.
     void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
     QString recordingFolder() const;
@@ -204,6 +207,8 @@ public slots:
     // --- recording --------------------------------------------------------------------------
     void onSaveFilePushButtonClicked(QString aNotesText);
     void onStopSavePushButtonClicked();
+    // A note typed while the measurement runs: an event of the record.
+    void addRecordingNote(QString aText);
 
     // --- configuration block ----------------------------------------------------------------
     void send_configuration();
@@ -296,6 +301,7 @@ private:
     StreamDecoder* m_decoder = nullptr;     // time base, statistics, samples (holds m_zaman)
     CsvRecorder* m_recorder = nullptr;      // the open recording and its 1 s part check
     RecordingReport* m_recordingReport = nullptr; // gaps and the saved file, as the user is told
+    AlarmMonitor* m_alarms = nullptr;       // rules on every sample, the events file, captures
     QString m_recordingFolder;
 
     QLocale m_cLocale;

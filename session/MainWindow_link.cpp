@@ -2,6 +2,7 @@
 
 #include "link/serial_port.h"
 #include "session/CommandSequencer.h"
+#include "session/AlarmMonitor.h"
 #include "session/CsvRecorder.h"
 #include "session/PortOpenFailure.h"
 #include "session/RecordingReport.h"
@@ -204,8 +205,10 @@ void MainWindow::setLinkState(int state, int silenceSeconds)
 {
     if (state == m_linkState && silenceSeconds == m_linkSilenceSeconds)
         return;
-    if (m_linkState == LinkFlowing && state >= LinkSilent && m_measurementRunning)
+    if (m_linkState == LinkFlowing && state >= LinkSilent && m_measurementRunning) {
         m_decoder->flushStatistics(streamParameters());
+        m_alarms->streamStopped();
+    }
     m_linkState = state;
     m_linkSilenceSeconds = silenceSeconds;
     emit linkStateChanged();
