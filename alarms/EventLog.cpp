@@ -64,7 +64,7 @@ QString EventLog::timeText(double time)
     return QDateTime::fromMSecsSinceEpoch(std::llround(time * 1000.0)).toString(Qt::ISODateWithMs);
 }
 
-QByteArray EventLog::line(const AlarmEvent& event) const
+QByteArray EventLog::lineFor(const AlarmEvent& event, const QLocale& locale, int significantDigits)
 {
     QString text = timeText(event.time);
     text += QLatin1Char(';');
@@ -74,7 +74,7 @@ QByteArray EventLog::line(const AlarmEvent& event) const
     text += QLatin1String(AlarmEvent::kindName(event.kind));
     text += QLatin1Char(';');
     if (event.hasValue())
-        text += m_locale.toString(event.value, 'f', m_digits);
+        text += locale.toString(event.value, 'f', significantDigits);
     text += QLatin1Char(';');
     text += asField(event.text);
     return text.toUtf8();

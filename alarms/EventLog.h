@@ -38,7 +38,9 @@ public:
     bool write(const AlarmEvent& event);
 
     // One line of the file, without its line feed.
-    QByteArray line(const AlarmEvent& event) const;
+    QByteArray line(const AlarmEvent& event) const { return lineFor(event, m_locale, m_digits); }
+    // The same line in the given number format.
+    static QByteArray lineFor(const AlarmEvent& event, const QLocale& locale, int significantDigits);
     // Reverses line(); false for a line that is no event (the header, an empty line).
     static bool parseLine(const QString& line, const QLocale& locale, AlarmEvent* event);
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "alarms/AlarmRule.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +23,11 @@ struct RecordOptions
     QString publish;                              // non-empty: mqtt[s]://[user@]host[:port]/prefix
     QString passwordFile;                         // the broker's password, else KORVEX4_MQTT_PASSWORD
     bool noFile = false;                          // publish only, no CSV file
+    QList<AlarmRule> alarms;                      // --alarm, in the order given
+    QList<AlarmRule> triggers;                    // --trigger: record captures instead of one file
+    double preSeconds = 10.0;                     // a capture's time before its trigger
+    double postSeconds = 10.0;                    // and after it
+    bool retriggerCounts = false;                 // a trigger during a capture is counted, not extending it
     bool quiet = false;
     bool help = false;
 };

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include <utility>
+
 AlarmMonitor::AlarmMonitor(QObject* parent)
     : QObject(parent)
     , m_capture(this)
@@ -36,13 +38,23 @@ void AlarmMonitor::followRecorder(const CsvRecorder* recorder)
 
 void AlarmMonitor::onRecordingChanged()
 {
-    if (!m_recorder->isRecordingInProgress()) {
-        m_log.close();
-        return;
+    m_log.close();
+    m_logFor = m_recorder->isRecordingInProgress() ? m_recorder->filePath() : QString();
+}
+
+// A recording without events gets no events file.
+void AlarmMonitor::writeToLog(const AlarmEvent& event)
+{
+    if (!m_log.isOpen()) {
+        if (m_logFor.isEmpty())
+            return;
+        const QString recording = std::exchange(m_logFor, QString());
+        if (!m_log.open(recording, m_recorder->setup().significantDigits)) {
+            qWarning() << "GUI: cannot create the events file" << EventLog::pathFor(recording) << m_log.errorString();
+            return;
+        }
     }
-    if (!m_log.open(m_recorder->filePath(), m_recorder->setup().significantDigits))
-        qWarning() << "GUI: cannot create the events file" << EventLog::pathFor(m_recorder->filePath())
-                   << m_log.errorString();
+    m_log.write(event);
 }
 
 void AlarmMonitor::restart()
@@ -92,8 +104,7 @@ void AlarmMonitor::publish(std::vector<AlarmEvent> events)
             m_capture.onTrigger(event);
         alarmsChanged = alarmsChanged || event.kind == AlarmEvent::Kind::AlarmRaised
                         || event.kind == AlarmEvent::Kind::AlarmCleared;
-        if (m_log.isOpen())
-            m_log.write(event);
+        writeToLog(event);
         m_capture.writeEvent(event);
         emit eventOccurred(event);
     }

@@ -31,6 +31,7 @@ public:
 
     // The events file follows the recorder's recordings.
     void followRecorder(const CsvRecorder* recorder);
+    // Empty until the recording's first event creates the file.
     QString eventsFilePath() const { return m_log.isOpen() ? m_log.filePath() : QString(); }
 
     TriggerCapture* capture() { return &m_capture; }
@@ -52,11 +53,13 @@ signals:
 private:
     void publish(std::vector<AlarmEvent> events);
     void onRecordingChanged();
+    void writeToLog(const AlarmEvent& event);
 
     AlarmEngine m_engine;
     QList<AlarmRule> m_alarmRules;
     QList<AlarmRule> m_triggerRules;
     EventLog m_log;
+    QString m_logFor;   // the open recording whose events file is not made yet
     TriggerCapture m_capture;
     const CsvRecorder* m_recorder = nullptr;
     int m_rateHz = 0;

@@ -803,6 +803,16 @@ void MainWindow::is_connected_timer_timeout()
 
 void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
 {
+    const CsvRecordingSetup setup = recordingSetup();
+    const QDateTime now = QDateTime::currentDateTime();
+    // The recorder reports isRecordingInProgress, and tells the user when the file cannot be made.
+    if (m_recorder->start(setup, aNotesText, now) == CsvRecorder::StartResult::Started)
+        m_referenceDateTime = now;
+    setShouldRefreshPlot(true);
+}
+
+CsvRecordingSetup MainWindow::recordingSetup() const
+{
     CsvRecordingSetup setup;
     setup.dataFolder = recordingFolder();
     for (int ch = 1; ch <= 4; ++ch) {
@@ -813,12 +823,7 @@ void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
     }
     setup.saveTemperature = m_settings->save_temperature_enable();
     setup.significantDigits = m_significantDigits;
-
-    const QDateTime now = QDateTime::currentDateTime();
-    // The recorder reports isRecordingInProgress, and tells the user when the file cannot be made.
-    if (m_recorder->start(setup, aNotesText, now) == CsvRecorder::StartResult::Started)
-        m_referenceDateTime = now;
-    setShouldRefreshPlot(true);
+    return setup;
 }
 
 QString MainWindow::recordingFilePath() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calibration/CalibrationTransfer.h"
+#include "session/CsvRecordingSetup.h"
 #include "session/DeviceStreamData.h"
 #include "session/FlashTool.h"
 #include "session/StatisticsData.h"
@@ -123,6 +124,9 @@ public:
     // Folder that receives the recordings; empty: the program's Data folder.
     void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
     QString recordingFolder() const;
+
+    // What a recording takes from the settings now: folder, channels, names, units, decimals.
+    CsvRecordingSetup recordingSetup() const;
 
     // The file the recording writes to now; empty when none is open.
     QString recordingFilePath() const;

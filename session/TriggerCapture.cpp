@@ -48,6 +48,14 @@ void TriggerCapture::arm(const CsvRecordingSetup& setup, const QString& notes, c
     m_ring.reserveFor(m_options.preSeconds * 1.1, rateHz);
     m_started = 0;
     m_armed = true;
+    m_accepting = true;
+}
+
+void TriggerCapture::endArming()
+{
+    m_accepting = false;
+    if (!isRunning())
+        disarm();
 }
 
 void TriggerCapture::disarm()
@@ -55,6 +63,7 @@ void TriggerCapture::disarm()
     if (isRunning())
         finish();
     m_armed = false;
+    m_accepting = false;
     m_ring.clear();
 }
 
@@ -72,7 +81,7 @@ void TriggerCapture::onSample(double time, const std::array<float, 4>& values)
 
 void TriggerCapture::onTrigger(AlarmEvent& event)
 {
-    if (!m_armed)
+    if (!m_armed || !m_accepting)
         return;
     if (!isRunning()) {
         begin(event);
@@ -127,5 +136,7 @@ void TriggerCapture::finish()
     m_recorder->stop();
     m_events.close();
     m_counted = 0;
+    if (!m_accepting)
+        disarm();
     emit captureFinished(path, counted);
 }

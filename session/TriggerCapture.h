@@ -40,6 +40,8 @@ public:
     void arm(const CsvRecordingSetup& setup, const QString& notes, const Options& options, int rateHz);
     // Closes a capture under way with what it holds.
     void disarm();
+    // No new capture and no extension: the capture under way runs to its end, then disarms.
+    void endArming();
     bool isArmed() const { return m_armed; }
     bool isRunning() const;
     int capturesStarted() const { return m_started; }
@@ -71,6 +73,7 @@ private:
     Options m_options;
     int m_rateHz = 0;
     bool m_armed = false;
+    bool m_accepting = false;   // triggers begin or extend captures
     int m_started = 0;
     int m_counted = 0;
     double m_firstTime = 0.0;
