@@ -12,6 +12,7 @@ AlarmMonitor::AlarmMonitor(QObject* parent)
     , m_capture(this)
 {
     qRegisterMetaType<AlarmEvent>();
+    qRegisterMetaType<QList<AlarmEvent>>();
 }
 
 AlarmMonitor::~AlarmMonitor() = default;
@@ -28,6 +29,15 @@ void AlarmMonitor::setRules(const QList<AlarmRule>& alarms, const QList<AlarmRul
         m_engine.addRule(rule, AlarmEngine::Role::Trigger);
     if (hadActive)
         emit activeAlarmsChanged();
+}
+
+QList<AlarmEvent> AlarmMonitor::raisedAlarms() const
+{
+    QList<AlarmEvent> raised;
+    for (const AlarmEngine::ActiveAlarm& alarm : m_engine.activeAlarms())
+        raised.append({alarm.raisedAt, alarm.definition.channel, AlarmEvent::Kind::AlarmRaised, alarm.worst,
+                       alarm.definition.text()});
+    return raised;
 }
 
 void AlarmMonitor::followRecorder(const CsvRecorder* recorder)

@@ -28,6 +28,8 @@ public:
     QList<AlarmRule> alarmRules() const { return m_alarmRules; }
     QList<AlarmRule> triggerRules() const { return m_triggerRules; }
     QList<AlarmEngine::ActiveAlarm> activeAlarms() const { return m_engine.activeAlarms(); }
+    // The same as raising events: the rule, the time raised and the worst value so far.
+    QList<AlarmEvent> raisedAlarms() const;
 
     // The events file follows the recorder's recordings.
     void followRecorder(const CsvRecorder* recorder);

@@ -1,6 +1,7 @@
 #include "MqttSampleFeed.h"
 
 #include "MqttConstants.h"
+#include "StreamMessage.h"
 #include "platform/AppPaths.h"
 
 #include <QJsonArray>
@@ -29,6 +30,8 @@ void MqttSampleFeed::start(const MqttTarget& aTarget, const QString& aSpoolFolde
     stop();
     m_target = aTarget;
     m_batch.clear();
+    // A new run has raised nothing yet: a retained list a crashed run left behind is replaced.
+    m_publisher.setActiveAlarms(StreamMessage::alarmsJson({}));
     m_publisher.start(aTarget, aSpoolFolder, aLimits);
     m_batchTimer.start();
     m_running = true;
@@ -100,6 +103,20 @@ void MqttSampleFeed::onMessageReceived(const DeviceStreamData& aMessage)
 {
     if (m_running)
         m_batch.append(aMessage);
+}
+
+void MqttSampleFeed::onEventReceived(const AlarmEvent& aEvent)
+{
+    if (!m_running)
+        return;
+    // The samples before the event leave first, so a subscriber never sees an event ahead of them.
+    handOverBatch();
+    m_publisher.enqueueEvent(aEvent);
+}
+
+void MqttSampleFeed::onAlarmsChanged(const QList<AlarmEvent>& aRaised)
+{
+    m_publisher.setActiveAlarms(StreamMessage::alarmsJson(aRaised));
 }
 
 void MqttSampleFeed::handOverBatch()
