@@ -672,6 +672,64 @@ Rectangle {
                     elide: Text.ElideMiddle
                     font.pixelSize: Math.round(12 * page.fontFactor)
                 }
+                // A note typed while recording is an event of the record, at the newest sample's time.
+                Row {
+                    objectName: "eventNoteRow"
+                    width: parent.width
+                    spacing: 8
+                    visible: page.viewModel.isRecordingInProgress
+                    TextFieldNOX {
+                        id: eventNoteField
+                        objectName: "eventNoteField"
+                        width: Math.min(Math.round(400 * page.fontFactor), parent.width - addNoteButton.width - parent.spacing)
+                        height: Math.round(26 * page.fontFactor)
+                        placeholderText: qsTr("Note for the event record")
+                        maximumLength: page.noteLimit
+                        onAccepted: addNoteButton.clicked()
+                    }
+                    ButtonNOX {
+                        id: addNoteButton
+                        objectName: "addNoteButton"
+                        width: Math.round(110 * page.fontFactor)
+                        height: eventNoteField.height
+                        text: qsTr("Add Note")
+                        enabled: eventNoteField.text.trim() !== ""
+                        onClicked: {
+                            page.viewModel.addNote(eventNoteField.text)
+                            eventNoteField.text = ""
+                        }
+                    }
+                }
+                // Raised alarms, each until it has cleared and the user has acknowledged it.
+                Repeater {
+                    objectName: "alarmLines"
+                    model: page.viewModel.alarmLines
+                    Row {
+                        required property var modelData
+                        required property int index
+                        objectName: "alarmLine" + index
+                        width: recordingBar.width
+                        spacing: 8
+                        Text {
+                            width: parent.width - acknowledgeButton.width - parent.spacing
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Alarm on %1: %2").arg(page.tabName(modelData.channel)).arg(modelData.text)
+                            color: modelData.cleared ? Theme.textColor : "#D32F2F"
+                            font.bold: !modelData.cleared
+                            elide: Text.ElideRight
+                            font.pixelSize: Math.round(12 * page.fontFactor)
+                        }
+                        ButtonNOX {
+                            id: acknowledgeButton
+                            objectName: "acknowledgeAlarm" + index
+                            width: Math.round(110 * page.fontFactor)
+                            height: Math.round(24 * page.fontFactor)
+                            enabled: !modelData.acknowledged
+                            text: qsTr("Acknowledge")
+                            onClicked: page.viewModel.acknowledgeAlarm(index)
+                        }
+                    }
+                }
                 Row {
                     objectName: "recordingGapsRow"
                     width: parent.width
@@ -799,6 +857,7 @@ Rectangle {
                                     filterCurrentIndex: page.settings["digital_filter_" + channel]
                                     isFilterComboBoxEnabled: page.settings.freq_sel !== 6
                                     stale: page.viewModel.linkState >= 2
+                                    alarmed: page.viewModel.alarmChannels[index] ?? false
                                     staleAge: page.viewModel.lastSampleAgeText
                                     onRelayCurrentIndexChanged: (newIndex) => {
                                         page.settings["digital_filter_" + channel] = newIndex

@@ -114,4 +114,11 @@ Rectangle {
             font.pixelSize: Math.round(11 * Theme.fontSizeMultiplier)
         }
     }
+
+    AlarmsSection {
+        objectName: "alarmsSection"
+        viewModel: page.viewModel
+        x: Math.max(selectionGroup.x + selectionGroup.width, enableRecordingBox.x + enableRecordingBox.width) + 40
+        y: 20
+    }
 }

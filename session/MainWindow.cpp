@@ -10,7 +10,9 @@
 #include "platform/ProcessRestart.h"
 #include "session/ChannelCommands.h"
 #include "session/CommandSequencer.h"
+#include "session/AlarmLines.h"
 #include "session/AlarmMonitor.h"
+#include "session/AlarmSetup.h"
 #include "session/CsvRecorder.h"
 #include "session/CsvRecordingSetup.h"
 #include "session/ConfigurationBlock.h"
@@ -86,6 +88,9 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     m_alarms = new AlarmMonitor(this);
     m_alarms->followRecorder(m_recorder);
     m_decoder->setAlarmMonitor(m_alarms);
+    m_alarmSetup = new AlarmSetup(AppPaths::settingsFile(), m_alarms, this);
+    m_alarmLines = new AlarmLines(this);
+    connect(m_alarms, &AlarmMonitor::eventOccurred, m_alarmLines, &AlarmLines::onEvent);
 
     m_displayTimer = new QTimer(this);
     m_loadTimer = new QTimer(this);
@@ -107,6 +112,7 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
 
     m_displayTimer->start(timing.displayMs);
     m_settings->loadSettings();
+    m_alarmSetup->load();
     // The stored decimals apply from the start, not only once the settings page reported them.
     onSignificantDigitChanged();
 
@@ -804,6 +810,15 @@ void MainWindow::is_connected_timer_timeout()
 void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
 {
     const CsvRecordingSetup setup = recordingSetup();
+    // On trigger, each capture is a recording of its own; until then the run is only armed.
+    if (m_alarmSetup->recordsOnTrigger()) {
+        if (m_alarmSetup->triggerText().isEmpty() || m_recorder->isFileOpen())
+            return;
+        m_alarms->capture()->arm(setup, aNotesText, m_alarmSetup->captureOptions(), m_frequency);
+        setIsRecordingInProgress(true);
+        setShouldRefreshPlot(true);
+        return;
+    }
     const QDateTime now = QDateTime::currentDateTime();
     // The recorder reports isRecordingInProgress, and tells the user when the file cannot be made.
     if (m_recorder->start(setup, aNotesText, now) == CsvRecorder::StartResult::Started)
@@ -848,6 +863,10 @@ void MainWindow::addRecordingNote(QString aText)
 
 void MainWindow::closeRecordingFile()
 {
+    if (m_alarms->capture()->isArmed()) {
+        m_alarms->capture()->disarm();
+        setIsRecordingInProgress(m_recorder->isRecordingInProgress());
+    }
     m_recorder->stop();
 }
 

@@ -28,7 +28,9 @@ class QTextStream;
 class QTimer;
 class CommandSequencer;
 class FirmwareHandOver;
+class AlarmLines;
 class AlarmMonitor;
+class AlarmSetup;
 class CsvRecorder;
 class RecordingReport;
 class StreamDecoder;
@@ -121,6 +123,10 @@ public:
     RecordingReport* recordingReport() const { return m_recordingReport; }
     // Alarm and trigger rules, the events they cause and the triggered captures.
     AlarmMonitor* alarms() const { return m_alarms; }
+    // The window's alarm rules and its choice of recording on trigger, kept with the settings.
+    AlarmSetup* alarmSetup() const { return m_alarmSetup; }
+    // The measurements page's lines of raised alarms, until cleared and acknowledged.
+    AlarmLines* alarmLines() const { return m_alarmLines; }
     // Folder that receives the recordings; empty: the program's Data folder.
     void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
     QString recordingFolder() const;
@@ -306,6 +312,8 @@ private:
     CsvRecorder* m_recorder = nullptr;      // the open recording and its 1 s part check
     RecordingReport* m_recordingReport = nullptr; // gaps and the saved file, as the user is told
     AlarmMonitor* m_alarms = nullptr;       // rules on every sample, the events file, captures
+    AlarmSetup* m_alarmSetup = nullptr;     // the rules the user made, and continuous or on trigger
+    AlarmLines* m_alarmLines = nullptr;     // raised alarms as the page lists them
     QString m_recordingFolder;
 
     QLocale m_cLocale;

@@ -135,7 +135,7 @@ void MainWindow::onLinkGaveUp(int attemptCount)
 
 void MainWindow::endMeasurement()
 {
-    if (m_recorder->isRecordingInProgress() || m_recorder->isFileOpen())
+    if (m_recorder->isRecordingInProgress() || m_recorder->isFileOpen() || m_alarms->capture()->isArmed())
         closeRecordingFile();
     m_measurementRunning = false;
     m_pauseTimer->stop();

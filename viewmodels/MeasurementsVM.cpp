@@ -5,8 +5,11 @@
 #include "platform/AppPaths.h"
 #include "platform/DialogPath.h"
 #include "plot/CustomPlotItem.h"
+#include "session/AlarmLines.h"
+#include "session/AlarmMonitor.h"
 #include "session/MainWindow.h"
 #include "session/RecordingReport.h"
+#include "settings/SettingsManager.h"
 
 #include <QDir>
 #include <QDateTime>
@@ -49,6 +52,13 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
     m_statistics = StatisticsData{empty, empty, empty, empty};
 
     connect(aMainWindow, &MainWindow::linkStateChanged, this, &MeasurementsVM::linkStateChanged);
+    connect(aMainWindow->alarmLines(), &AlarmLines::changed, this, &MeasurementsVM::alarmLinesChanged);
+    m_worstTimer.setInterval(1000);
+    connect(&m_worstTimer, &QTimer::timeout, this, [aMainWindow] {
+        if (!aMainWindow->alarmLines()->lines().isEmpty())
+            aMainWindow->alarmLines()->updateWorst(aMainWindow->alarms()->raisedAlarms());
+    });
+    m_worstTimer.start();
     connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &MeasurementsVM::isDeviceConnectedChanged);
     connect(aMainWindow, &MainWindow::newValueReceived, this, &MeasurementsVM::newPlotSignalData);
     connect(aMainWindow, &MainWindow::send_m_zaman_toNewGUI, this, &MeasurementsVM::newUpdateTimeAvailable);
@@ -283,4 +293,41 @@ void MeasurementsVM::onNewStatisticsDataAvailable(const StatisticsData& aNewPack
         emit channelMinsChanged();
     if (replaceIfDifferent(m_statistics.channelMeans, aNewPackage.channelMeans))
         emit channelMeansChanged();
+}
+
+QVariantList MeasurementsVM::alarmLines() const
+{
+    const SettingsManager* settings = mainWindow()->settingsManager();
+    const int digits = mainWindow()->significantDigits();
+    QVariantList lines;
+    for (const AlarmLines::Line& line : mainWindow()->alarmLines()->lines()) {
+        const QString time = QDateTime::fromMSecsSinceEpoch(qint64(line.raisedAt * 1000.0)).toString(QStringLiteral("HH:mm:ss.zzz"));
+        const QString worst = QLocale::c().toString(line.worst, 'f', digits) + QLatin1Char(' ')
+                              + settings->an_in_unit(line.channel);
+        const QString text = line.cleared ? tr("%1 - raised at %2, worst %3, cleared").arg(line.rule, time, worst)
+                                          : tr("%1 - raised at %2, worst %3").arg(line.rule, time, worst);
+        lines.append(QVariantMap{{QStringLiteral("channel"), line.channel},
+                                 {QStringLiteral("text"), text},
+                                 {QStringLiteral("cleared"), line.cleared},
+                                 {QStringLiteral("acknowledged"), line.acknowledged}});
+    }
+    return lines;
+}
+
+QVariantList MeasurementsVM::alarmChannels() const
+{
+    QVariantList channels;
+    for (bool raised : mainWindow()->alarmLines()->raisedChannels())
+        channels.append(raised);
+    return channels;
+}
+
+void MeasurementsVM::acknowledgeAlarm(int aIndex)
+{
+    mainWindow()->alarmLines()->acknowledge(aIndex);
+}
+
+void MeasurementsVM::addNote(QString aText)
+{
+    mainWindow()->addRecordingNote(aText);
 }
