@@ -88,6 +88,23 @@ bool EventLog::write(const AlarmEvent& event)
     return m_file.write(bytes) == bytes.size() && m_file.flush();
 }
 
+QList<AlarmEvent> EventLog::readFile(const QString& eventsPath, const QLocale& locale)
+{
+    QList<AlarmEvent> events;
+    QFile file(eventsPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return events;
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    for (const QString& line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+        AlarmEvent event;
+        if (parseLine(line.trimmed(), locale, &event))
+            events.append(event);
+    }
+    return events;
+}
+
 bool EventLog::parseLine(const QString& line, const QLocale& locale, AlarmEvent* event)
 {
     const QStringList fields = line.split(QLatin1Char(';'));

@@ -44,6 +44,9 @@ public:
     // Reverses line(); false for a line that is no event (the header, an empty line).
     static bool parseLine(const QString& line, const QLocale& locale, AlarmEvent* event);
 
+    // Every event of an events file, in its order; empty when there is none or it cannot be read.
+    static QList<AlarmEvent> readFile(const QString& eventsPath, const QLocale& locale);
+
     // The time as the recording's Time column writes it.
     static QString timeText(double time);
 

@@ -164,4 +164,19 @@
         <translation>Olay kaydı için not</translation>
     </message>
 </context>
+<context>
+    <name>postProcessing</name>
+    <message>
+        <source>Events (%1)</source>
+        <translation>Olaylar (%1)</translation>
+    </message>
+    <message>
+        <source>%1  %2 (channel %3)  %4</source>
+        <translation>%1  %2 (kanal %3)  %4</translation>
+    </message>
+    <message>
+        <source>%1  %2  %3</source>
+        <translation>%1  %2  %3</translation>
+    </message>
+</context>
 </TS>

@@ -7,11 +7,13 @@
 #include "plot/CustomPlotItem.h"
 #include "session/AlarmLines.h"
 #include "session/AlarmMonitor.h"
+#include "session/AlarmSetup.h"
 #include "session/MainWindow.h"
 #include "session/RecordingReport.h"
 #include "settings/SettingsManager.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
@@ -271,6 +273,39 @@ void MeasurementsVM::routeSamplesToPlot(CustomPlotItem* aPlot)
             Qt::UniqueConnection);
     connect(this, &MeasurementsVM::newUpdateTimeAvailable, aPlot, &CustomPlotItem::updateTime,
             Qt::UniqueConnection);
+
+    // Each rule's level on its channel's plot (all of them on the plot of all four), and every
+    // event as a mark on the time axis.
+    QPointer<CustomPlotItem> plot(aPlot);
+    AlarmSetup* setup = mainWindow()->alarmSetup();
+    auto showLevels = [plot, setup] {
+        if (!plot)
+            return;
+        const QString name = plot->graphName();
+        const int channel = name.startsWith(QLatin1String("ch")) ? name.mid(2).toInt() : 0;
+        QList<AlarmRule> rules;
+        for (const AlarmSetup::Entry& entry : setup->alarms()) {
+            if (entry.enabled)
+                rules.append(entry.rule);
+        }
+        if (setup->recordsOnTrigger() && !setup->triggerText().isEmpty())
+            rules.append(AlarmRule::parse(setup->triggerText()).rule);
+        QList<double> levels;
+        for (const AlarmRule& rule : rules) {
+            if (channel != 0 && rule.channel != channel)
+                continue;
+            levels.append(rule.level);
+            if (rule.kind == AlarmRule::Kind::Outside)
+                levels.append(rule.high);
+        }
+        plot->setAlarmLevels(levels);
+    };
+    showLevels();
+    connect(setup, &AlarmSetup::changed, aPlot, showLevels);
+    connect(mainWindow()->alarms(), &AlarmMonitor::eventOccurred, aPlot, [plot](const AlarmEvent& aEvent) {
+        if (plot)
+            plot->addEventMarker(aEvent.time, aEvent.channel, QLatin1String(AlarmEvent::kindName(aEvent.kind)));
+    });
 }
 
 void MeasurementsVM::onShouldRefreshPlotChanged()

@@ -6,6 +6,7 @@
 #include "pages/PageHarness.h"
 
 #include "platform/AppPaths.h"
+#include "plot/CustomPlotItem.h"
 #include "session/AlarmLines.h"
 #include "session/AlarmMonitor.h"
 #include "session/AlarmSetup.h"
@@ -153,6 +154,17 @@ private slots:
         monitor->onSample(t0 + 0.2, {0.0f, 2.5f, 0.0f, 0.0f}, 10);
         QVERIFY(box2->property("alarmed").toBool());
         QTRY_VERIFY(PageHarness::item(page, QStringLiteral("alarmLine0")));
+        // The rule's level on its channel's plot and on the plot of all four; the event marked there.
+        auto* plot1 = qobject_cast<CustomPlotItem*>(PageHarness::item(page, QStringLiteral("plotCh1")));
+        auto* plot2 = qobject_cast<CustomPlotItem*>(PageHarness::item(page, QStringLiteral("plotCh2")));
+        auto* plotAll = qobject_cast<CustomPlotItem*>(PageHarness::item(page, QStringLiteral("plotAll")));
+        QVERIFY(plot1 && plot2 && plotAll);
+        QCOMPARE(plot1->markers().levelCount(), 0);
+        QCOMPARE(plot2->markers().levelCount(), 1);
+        QCOMPARE(plotAll->markers().levelCount(), 1);
+        QCOMPARE(plot1->markers().eventCount(), 0);
+        QCOMPARE(plot2->markers().eventCount(), 1);
+        QCOMPARE(plotAll->markers().eventCount(), 1);
         screenshot(m_harness->window(), QStringLiteral("measurements_alarm.png"));
 
         // Cleared: the box is plain again, the line stays until acknowledged.
