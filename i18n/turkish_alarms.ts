@@ -86,6 +86,10 @@
         <translation>%1 - %2 zamanında başladı, en kötü %3</translation>
     </message>
     <message>
+        <source>(raised %1 times)</source>
+        <translation>(%1 kez başladı)</translation>
+    </message>
+    <message>
         <source>%1 - raised at %2, worst %3, cleared</source>
         <translation>%1 - %2 zamanında başladı, en kötü %3, sona erdi</translation>
     </message>

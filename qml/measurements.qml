@@ -703,30 +703,32 @@ Rectangle {
                 // Raised alarms, each until it has cleared and the user has acknowledged it.
                 Repeater {
                     objectName: "alarmLines"
-                    model: page.viewModel.alarmLines
+                    // A count, not the list: rows are made only when lines come or go, and a
+                    // changing line only changes its texts.
+                    model: page.viewModel.alarmLines.length
                     Row {
-                        required property var modelData
                         required property int index
+                        readonly property var line: page.viewModel.alarmLines[index] ?? ({})
                         objectName: "alarmLine" + index
                         width: recordingBar.width
                         spacing: 8
                         Text {
                             width: parent.width - acknowledgeButton.width - parent.spacing
                             anchors.verticalCenter: parent.verticalCenter
-                            text: qsTr("Alarm on %1: %2").arg(page.tabName(modelData.channel)).arg(modelData.text)
-                            color: modelData.cleared ? Theme.textColor : "#D32F2F"
-                            font.bold: !modelData.cleared
+                            text: qsTr("Alarm on %1: %2").arg(page.tabName(parent.line.channel ?? 0)).arg(parent.line.text ?? "")
+                            color: parent.line.cleared ? Theme.textColor : "#D32F2F"
+                            font.bold: !parent.line.cleared
                             elide: Text.ElideRight
                             font.pixelSize: Math.round(12 * page.fontFactor)
                         }
                         ButtonNOX {
                             id: acknowledgeButton
-                            objectName: "acknowledgeAlarm" + index
+                            objectName: "acknowledgeAlarm" + parent.index
                             width: Math.round(110 * page.fontFactor)
                             height: Math.round(24 * page.fontFactor)
-                            enabled: !modelData.acknowledged
+                            enabled: !parent.line.acknowledged
                             text: qsTr("Acknowledge")
-                            onClicked: page.viewModel.acknowledgeAlarm(index)
+                            onClicked: page.viewModel.acknowledgeAlarm(parent.index)
                         }
                     }
                 }

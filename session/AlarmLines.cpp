@@ -18,7 +18,18 @@ std::array<bool, 4> AlarmLines::raisedChannels() const
 void AlarmLines::onEvent(const AlarmEvent& event)
 {
     if (event.kind == AlarmEvent::Kind::AlarmRaised) {
-        m_lines.append({event.channel, event.text, event.time, event.value, false, false});
+        for (Line& line : m_lines) {
+            if (line.channel == event.channel && line.rule == event.text) {
+                line.raisedAt = event.time;
+                line.worst = event.value;
+                line.cleared = false;
+                line.acknowledged = false;
+                ++line.raisedCount;
+                emit changed();
+                return;
+            }
+        }
+        m_lines.append({event.channel, event.text, event.time, event.value, false, false, 1});
         emit changed();
         return;
     }

@@ -10,7 +10,9 @@
 
 // The alarm lines of the measurements page: a line appears when an alarm is raised and stays,
 // with its rule, the time it was raised and the worst value, until the alarm has cleared and
-// the user has acknowledged it, in either order. Fed by the alarm monitor's events.
+// the user has acknowledged it, in either order. A rule has one line at most: raised again
+// before that, its line shows the new raising and counts it, so an alarm that comes and goes
+// quickly neither piles up lines nor moves the page. Fed by the alarm monitor's events.
 class AlarmLines : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,7 @@ public:
         double worst = 0.0;
         bool cleared = false;
         bool acknowledged = false;
+        int raisedCount = 1;   // raisings since the line appeared
     };
 
     explicit AlarmLines(QObject* parent = nullptr);

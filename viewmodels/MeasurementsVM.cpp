@@ -54,7 +54,15 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
     m_statistics = StatisticsData{empty, empty, empty, empty};
 
     connect(aMainWindow, &MainWindow::linkStateChanged, this, &MeasurementsVM::linkStateChanged);
-    connect(aMainWindow->alarmLines(), &AlarmLines::changed, this, &MeasurementsVM::alarmLinesChanged);
+    // An alarm that comes and goes quickly changes its line many times a second; the page is
+    // told a few times a second at most.
+    m_alarmLinesTimer.setSingleShot(true);
+    m_alarmLinesTimer.setInterval(200);
+    connect(&m_alarmLinesTimer, &QTimer::timeout, this, &MeasurementsVM::alarmLinesChanged);
+    connect(aMainWindow->alarmLines(), &AlarmLines::changed, this, [this] {
+        if (!m_alarmLinesTimer.isActive())
+            m_alarmLinesTimer.start();
+    });
     m_worstTimer.setInterval(1000);
     connect(&m_worstTimer, &QTimer::timeout, this, [aMainWindow] {
         if (!aMainWindow->alarmLines()->lines().isEmpty())
@@ -339,8 +347,10 @@ QVariantList MeasurementsVM::alarmLines() const
         const QString time = QDateTime::fromMSecsSinceEpoch(qint64(line.raisedAt * 1000.0)).toString(QStringLiteral("HH:mm:ss.zzz"));
         const QString worst = QLocale::c().toString(line.worst, 'f', digits) + QLatin1Char(' ')
                               + settings->an_in_unit(line.channel);
-        const QString text = line.cleared ? tr("%1 - raised at %2, worst %3, cleared").arg(line.rule, time, worst)
-                                          : tr("%1 - raised at %2, worst %3").arg(line.rule, time, worst);
+        QString text = line.cleared ? tr("%1 - raised at %2, worst %3, cleared").arg(line.rule, time, worst)
+                                    : tr("%1 - raised at %2, worst %3").arg(line.rule, time, worst);
+        if (line.raisedCount > 1)
+            text += QLatin1Char(' ') + tr("(raised %1 times)").arg(line.raisedCount);
         lines.append(QVariantMap{{QStringLiteral("channel"), line.channel},
                                  {QStringLiteral("text"), text},
                                  {QStringLiteral("cleared"), line.cleared},

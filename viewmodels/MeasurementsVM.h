@@ -127,4 +127,5 @@ private:
     StatisticsData m_statistics;
     // The worst values of raised alarms move on between their events.
     QTimer m_worstTimer;
+    QTimer m_alarmLinesTimer;
 };

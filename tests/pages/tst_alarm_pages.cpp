@@ -152,7 +152,7 @@ private slots:
         monitor->onSample(t0, {0.0f, 1.0f, 0.0f, 0.0f}, 10);
         monitor->onSample(t0 + 0.1, {0.0f, 2.0f, 0.0f, 0.0f}, 10);
         monitor->onSample(t0 + 0.2, {0.0f, 2.5f, 0.0f, 0.0f}, 10);
-        QVERIFY(box2->property("alarmed").toBool());
+        QTRY_VERIFY(box2->property("alarmed").toBool());
         QTRY_VERIFY(PageHarness::item(page, QStringLiteral("alarmLine0")));
         // The rule's level on its channel's plot and on the plot of all four; the event marked there.
         auto* plot1 = qobject_cast<CustomPlotItem*>(PageHarness::item(page, QStringLiteral("plotCh1")));
@@ -169,7 +169,7 @@ private slots:
 
         // Cleared: the box is plain again, the line stays until acknowledged.
         monitor->onSample(t0 + 0.3, {0.0f, 1.0f, 0.0f, 0.0f}, 10);
-        QVERIFY(!box2->property("alarmed").toBool());
+        QTRY_VERIFY(!box2->property("alarmed").toBool());
         const QList<AlarmLines::Line> lines = controller.alarmLines()->lines();
         QCOMPARE(lines.size(), 1);
         QVERIFY(lines[0].cleared);
@@ -186,6 +186,17 @@ private slots:
         QCOMPARE(controller.alarmLines()->lines().size(), 1);
         monitor->onSample(t0 + 0.5, {0.0f, 0.0f, 0.0f, 0.0f}, 10);
         QVERIFY(controller.alarmLines()->lines().isEmpty());
+
+        // An alarm that comes and goes keeps one line, which counts its raisings.
+        for (int i = 0; i < 5; ++i) {
+            monitor->onSample(t0 + 1.0 + i * 0.2, {0.0f, 2.0f, 0.0f, 0.0f}, 10);
+            monitor->onSample(t0 + 1.1 + i * 0.2, {0.0f, 1.0f, 0.0f, 0.0f}, 10);
+        }
+        QCOMPARE(controller.alarmLines()->lines().size(), 1);
+        QCOMPARE(controller.alarmLines()->lines()[0].raisedCount, 5);
+        QVERIFY(controller.alarmLines()->lines()[0].cleared);
+        QTRY_VERIFY(PageHarness::item(page, QStringLiteral("alarmLine0")));
+        QVERIFY(!PageHarness::item(page, QStringLiteral("alarmLine1")));
     }
 
     void noteWhileRecordingIsAnEvent()
