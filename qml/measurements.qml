@@ -732,6 +732,15 @@ Rectangle {
                         }
                     }
                 }
+                Text {
+                    objectName: "recordingDiskNotice"
+                    width: parent.width
+                    visible: text !== ""
+                    text: page.viewModel.recordingDiskNotice
+                    color: Theme.warningText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Math.round(12 * page.fontFactor)
+                }
                 Row {
                     objectName: "recordingGapsRow"
                     width: parent.width

@@ -66,6 +66,8 @@ private:
     void onEvent(const AlarmEvent& event);
     void onCaptureFinished(const QString& path, int triggersCounted);
     bool capturesOnTrigger() const { return !m_options.triggers.isEmpty(); }
+    // The status of a recording the recorder ended itself.
+    RecordExit stopStatus() const;
     void onLinkGaveUp();
     void onLinkTrouble();
     void printProgress();

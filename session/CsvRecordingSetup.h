@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/RecordingDiskWatch.h"
+
 #include <QString>
 
 #include <array>
@@ -15,4 +17,5 @@ struct CsvRecordingSetup
     std::array<QString, 4> units;             // an_in1_unit .. an_in4_unit
     int significantDigits = 4;                // decimals of the recorded values
     QString nameSuffix;                       // after the save time in the file name (a capture's " trigger")
+    qint64 diskReserveBytes = RecordingDisk::kReserveBytes;   // left free on the recording's disk
 };

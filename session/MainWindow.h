@@ -4,6 +4,7 @@
 #include "session/CsvRecordingSetup.h"
 #include "session/DeviceStreamData.h"
 #include "session/FlashTool.h"
+#include "session/RecordingDiskWatch.h"
 #include "session/StatisticsData.h"
 
 #include <QByteArray>
@@ -129,6 +130,8 @@ public:
     AlarmLines* alarmLines() const { return m_alarmLines; }
     // Folder that receives the recordings; empty: the program's Data folder.
     void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
+    // Free space a recording leaves on its disk (the recorder's --disk-reserve).
+    void setRecordingDiskReserve(qint64 bytes) { m_recordingDiskReserve = bytes; }
     QString recordingFolder() const;
 
     // What a recording takes from the settings now: folder, channels, names, units, decimals.
@@ -315,6 +318,7 @@ private:
     AlarmSetup* m_alarmSetup = nullptr;     // the rules the user made, and continuous or on trigger
     AlarmLines* m_alarmLines = nullptr;     // raised alarms as the page lists them
     QString m_recordingFolder;
+    qint64 m_recordingDiskReserve = RecordingDisk::kReserveBytes;
 
     QLocale m_cLocale;
     QLocale m_systemLocale;
@@ -471,6 +475,7 @@ private:
     void startCalibrationSendCheck(bool isSave);
     void calibrationSendCheck();
     void finishCalibrationSave(bool success, const QString& message);
+    void commitCheckedCalibration(const QByteArray& readBack);
     void startStatusQuery(CalibrationTransfer::StatusPurpose purpose);
     void finishStatusQuery(const QByteArray& frame);
 

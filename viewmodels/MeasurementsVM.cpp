@@ -84,6 +84,8 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
             &MeasurementsVM::recordingGapsChanged);
     connect(aMainWindow->recordingReport(), &RecordingReport::savedTextChanged, this,
             &MeasurementsVM::recordingSavedTextChanged);
+    connect(aMainWindow->recordingReport(), &RecordingReport::diskNoticeChanged, this,
+            &MeasurementsVM::recordingDiskNoticeChanged);
 }
 
 QStringList MeasurementsVM::recordingGaps() const
@@ -99,6 +101,11 @@ QString MeasurementsVM::recordingGapsFile() const
 QString MeasurementsVM::recordingSavedText() const
 {
     return mainWindow()->recordingReport()->savedText();
+}
+
+QString MeasurementsVM::recordingDiskNotice() const
+{
+    return mainWindow()->recordingReport()->diskNotice();
 }
 
 void MeasurementsVM::dismissRecordingGaps()

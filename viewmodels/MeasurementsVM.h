@@ -43,6 +43,8 @@ class MeasurementsVM : public ViewModelBase
     Q_PROPERTY(QVariantList alarmLines READ alarmLines NOTIFY alarmLinesChanged)
     // Four booleans: the channel has an alarm raised now.
     Q_PROPERTY(QVariantList alarmChannels READ alarmChannels NOTIFY alarmLinesChanged)
+    // The disk holding the recording is filling, or the recording stopped because it is full.
+    Q_PROPERTY(QString recordingDiskNotice READ recordingDiskNotice NOTIFY recordingDiskNoticeChanged)
 
 public:
     explicit MeasurementsVM(MainWindow* aMainWindow);
@@ -71,6 +73,7 @@ public:
     Q_INVOKABLE void acknowledgeAlarm(int aIndex);
     // A note typed while the measurement runs becomes an event of its record.
     Q_INVOKABLE void addNote(QString aText);
+    QString recordingDiskNotice() const;
 
     Q_INVOKABLE void set_shouldRefreshPlot(bool aNewStatus);
     Q_INVOKABLE void requestToSaveToFile(QString aNotesText);
@@ -106,6 +109,7 @@ signals:
     void recordingGapsChanged();
     void recordingSavedTextChanged();
     void alarmLinesChanged();
+    void recordingDiskNoticeChanged();
     void isDeviceConnectedChanged();
     void linkStateChanged();
     void isPlottingActiveChanged();

@@ -189,8 +189,8 @@ private slots:
     }
 
     // An alarm raised and cleared on the simulated samples: the same two events in the events
-    // file and on <prefix>/events, numbered from 1, and <prefix>/alarms (retained) saying what
-    // is raised now.
+    // file and on <prefix>/events, numbered one after the other (the spool keeps counting from
+    // an earlier run of the prefix), and <prefix>/alarms (retained) saying what is raised now.
     void alarmEventsReachTheBroker()
     {
         QTemporaryDir dir;
@@ -234,10 +234,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages(prefix + QStringLiteral("/events")).size(), 2, kDeliveryTimeoutMs);
         const QList<MqttTestSubscriber::Message> events = subscriber.messages(prefix + QStringLiteral("/events"));
         const char* kinds[] = {"alarm raised", "alarm cleared"};
+        const qint64 first = QJsonDocument::fromJson(events[0].payload).object().value(QStringLiteral("sequence")).toInteger();
+        QVERIFY(first >= 1);
         for (int i = 0; i < 2; ++i) {
             QVERIFY(!events[i].retained);
             const QJsonObject event = QJsonDocument::fromJson(events[i].payload).object();
-            QCOMPARE(event.value(QStringLiteral("sequence")).toInteger(), i + 1);
+            QCOMPARE(event.value(QStringLiteral("sequence")).toInteger(), first + i);
             QCOMPARE(event.value(QStringLiteral("event")).toString(), QLatin1String(kinds[i]));
             QCOMPARE(event.value(QStringLiteral("channel")).toInt(), 1);
             QCOMPARE(event.value(QStringLiteral("text")).toString(), QStringLiteral("1 > 0.9 for 50ms"));

@@ -83,6 +83,8 @@ private slots:
         bad("retrigger word", {"--trigger", "1 rises 2", "--retrigger", "again"}, "--retrigger must be extend or count");
         bad("trigger without a file", {"--trigger", "1 rises 2", "--publish", "mqtt://b/p", "--no-file"},
             "--trigger writes capture files");
+        bad("negative disk reserve", {"--disk-reserve", "-1"}, "--disk-reserve must be a number of megabytes");
+        bad("disk reserve not a number", {"--disk-reserve", "nan"}, "--disk-reserve must be");
     }
 
     void parse()
@@ -141,6 +143,13 @@ private slots:
         QVERIFY(!d.retriggerCounts);
     }
 
+    void diskReserveInMegabytes()
+    {
+        QCOMPARE(RecordArguments::parse({}).options.diskReserveBytes.has_value(), false);
+        QCOMPARE(RecordArguments::parse({"--disk-reserve", "0.5"}).options.diskReserveBytes.value_or(-1), 512 * 1024);
+        QCOMPARE(RecordArguments::parse({"--disk-reserve=0"}).options.diskReserveBytes.value_or(-1), 0);
+    }
+
     void helpIsASwitch()
     {
         QVERIFY(RecordArguments::parse({"-h"}).options.help);
@@ -154,9 +163,9 @@ private slots:
                                                "[--output DIR] [--config FILE.ini] [--notes TEXT] "
                                                "[--channels 1,2,3,4] [--publish URL] [--password-file FILE] "
                                                "[--alarm RULE]... [--trigger RULE]... [--pre S] [--post S] "
-                                               "[--retrigger extend|count] [--no-file] [--quiet]"));
+                                               "[--retrigger extend|count] [--no-file] [--quiet] [--disk-reserve MB]"));
         // One line per option, the help switch included.
-        QCOMPARE(lines.size(), 1 + 17);
+        QCOMPARE(lines.size(), 1 + 18);
         QVERIFY(lines.last().trimmed().startsWith(QStringLiteral("--help")));
     }
 };
