@@ -73,6 +73,13 @@
     </message>
 </context>
 <context>
+    <name>MainWindow</name>
+    <message>
+        <source>Recording on trigger needs a trigger rule. Enter it on the Recording page, or choose continuous recording there.</source>
+        <translation>Tetiklemeli kayıt için bir tetik kuralı gerekir. Kuralı Kayıt sayfasında girin ya da orada sürekli kaydı seçin.</translation>
+    </message>
+</context>
+<context>
     <name>AlarmSetup</name>
     <message>
         <source>a crossing (&quot;rises&quot;, &quot;falls&quot;) starts a recording on trigger; an alarm needs &gt;, &lt; or outside</source>
@@ -81,6 +88,14 @@
 </context>
 <context>
     <name>MeasurementsVM</name>
+    <message>
+        <source>Waiting for the trigger %1 (%2 captures written)</source>
+        <translation>%1 tetiği bekleniyor (%2 kayıt yazıldı)</translation>
+    </message>
+    <message>
+        <source>Capturing to %1 after the trigger %2</source>
+        <translation>%2 tetiğinden sonra %1 dosyasına kaydediliyor</translation>
+    </message>
     <message>
         <source>%1 - raised at %2, worst %3</source>
         <translation>%1 - %2 zamanında başladı, en kötü %3</translation>

@@ -9,9 +9,17 @@ import Module_viewModelsUtility 1.0
 Column {
     id: section
     required property RecordingVM viewModel
-    readonly property int fieldWidth: Math.round(260 * Theme.fontSizeMultiplier)
+    // Wide enough for the example in the empty rule field, whatever the font.
+    readonly property int fieldWidth: Math.max(Math.round(260 * Theme.fontSizeMultiplier),
+                                               Math.ceil(exampleMetrics.advanceWidth) + ruleField.leftPadding
+                                               + ruleField.rightPadding + 2)
     spacing: 8
 
+    TextMetrics {
+        id: exampleMetrics
+        font: ruleField.font
+        text: ruleField.placeholderText
+    }
     Text {
         text: qsTr("Alarms")
         color: Theme.textColor
@@ -158,6 +166,8 @@ Column {
         CustomCheckBox {
             id: countsBox
             objectName: "retriggerCountsBox"
+            // Its long text wraps under the fields above rather than running off the page.
+            width: Math.min(implicitWidth, section.fieldWidth + Math.round(96 * Theme.fontSizeMultiplier))
             indicatorWidth: 20
             text: qsTr("A trigger during a capture is only counted (otherwise it extends the capture)")
             checked: section.viewModel.retriggerCounts

@@ -815,8 +815,13 @@ void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
     const CsvRecordingSetup setup = recordingSetup();
     // On trigger, each capture is a recording of its own; until then the run is only armed.
     if (m_alarmSetup->recordsOnTrigger()) {
-        if (m_alarmSetup->triggerText().isEmpty() || m_recorder->isFileOpen())
+        if (m_recorder->isFileOpen())
             return;
+        if (m_alarmSetup->triggerText().isEmpty()) {
+            emit showWarningMessage(tr("Warning"), tr("Recording on trigger needs a trigger rule. Enter it on the "
+                                                      "Recording page, or choose continuous recording there."));
+            return;
+        }
         m_alarms->capture()->arm(setup, aNotesText, m_alarmSetup->captureOptions(), m_frequency);
         setIsRecordingInProgress(true);
         setShouldRefreshPlot(true);

@@ -8,6 +8,7 @@
 #include "session/AlarmLines.h"
 #include "session/AlarmMonitor.h"
 #include "session/AlarmSetup.h"
+#include "session/TriggerCapture.h"
 #include "session/MainWindow.h"
 #include "session/RecordingReport.h"
 #include "settings/SettingsManager.h"
@@ -116,6 +117,13 @@ void MeasurementsVM::dismissRecordingGaps()
 QString MeasurementsVM::recordingProgressText() const
 {
     const RecordingReport* report = mainWindow()->recordingReport();
+    // Recording on trigger: armed, or writing a capture.
+    if (const TriggerCapture* capture = mainWindow()->alarms()->capture(); capture->isArmed()) {
+        const QString trigger = mainWindow()->alarmSetup()->triggerText();
+        if (!capture->isRunning())
+            return tr("Waiting for the trigger %1 (%2 captures written)").arg(trigger).arg(capture->capturesStarted());
+        return tr("Capturing to %1 after the trigger %2").arg(QFileInfo(capture->currentPath()).fileName(), trigger);
+    }
     if (!mainWindow()->isRecordingInProgress() || report->currentFile().isEmpty())
         return QString();
     const QFileInfo file(mainWindow()->recordingFilePath());

@@ -111,6 +111,12 @@ private slots:
         MainWindow& controller = m_harness->controller();
         click(window, PageHarness::item(page, QStringLiteral("recordingOnTrigger")));
         QVERIFY(controller.alarmSetup()->recordsOnTrigger());
+        // Without a trigger rule "Save to File" says what is missing instead of doing nothing.
+        QSignalSpy warnings(&controller, &MainWindow::showWarningMessage);
+        controller.onSaveFilePushButtonClicked(QString());
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY(warnings[0][1].toString().contains(QStringLiteral("trigger rule")));
+        QVERIFY(!controller.isRecordingInProgress());
         QQuickItem* trigger = PageHarness::item(page, QStringLiteral("triggerRuleField"));
         typeInto(window, trigger, QStringLiteral("2 rises 5"));
         QTest::keyClick(&window, Qt::Key_Return);
