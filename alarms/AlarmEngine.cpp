@@ -82,6 +82,7 @@ void AlarmEngine::restart()
     }
     m_haveSample = false;
     m_silent = false;
+    m_returning = false;
     m_lastTime = 0.0;
 }
 
@@ -110,6 +111,8 @@ const std::vector<AlarmEvent>& AlarmEngine::streamStopped()
     if (!m_haveSample || m_silent)
         return m_events;
     m_silent = true;
+    m_returning = false;
+    m_stoppedAt = m_lastTime;
     forgetRunningConditions();
     AlarmEvent e;
     e.time = m_lastTime;
@@ -118,23 +121,41 @@ const std::vector<AlarmEvent>& AlarmEngine::streamStopped()
     return m_events;
 }
 
+void AlarmEngine::announceReturn(double time)
+{
+    AlarmEvent back;
+    back.time = time;
+    back.kind = AlarmEvent::Kind::DataBack;
+    back.text = QStringLiteral("no data for %1 s").arg(QLocale::c().toString(time - m_stoppedAt, 'f', 3));
+    m_events.push_back(back);
+}
+
 const std::vector<AlarmEvent>& AlarmEngine::check(double time, const std::array<float, 4>& values)
 {
     m_events.clear();
-    if (m_haveSample && (m_silent || time - m_lastTime > m_gapSeconds)) {
-        if (!m_silent) {
-            AlarmEvent stopped;
-            stopped.time = m_lastTime;
-            stopped.kind = AlarmEvent::Kind::NoData;
-            m_events.push_back(stopped);
+    const bool timeGap = m_haveSample && time - m_lastTime > m_gapSeconds;
+    if (m_silent) {
+        // The link said the stream stopped. The decoder dates the end of a pause only on the
+        // sample after its first one, so the return is announced with the second sample: at its
+        // time when the pause lies before it, else at the first one's.
+        if (!m_returning) {
+            m_returning = true;
+            forgetRunningConditions();
+        } else {
+            announceReturn(timeGap ? time : m_lastTime);
+            if (timeGap)
+                forgetRunningConditions();
+            m_silent = false;
+            m_returning = false;
         }
+    } else if (timeGap) {
+        AlarmEvent stopped;
+        stopped.time = m_lastTime;
+        stopped.kind = AlarmEvent::Kind::NoData;
+        m_events.push_back(stopped);
+        m_stoppedAt = m_lastTime;
         forgetRunningConditions();
-        AlarmEvent back;
-        back.time = time;
-        back.kind = AlarmEvent::Kind::DataBack;
-        back.text = QStringLiteral("no data for %1 s").arg(QLocale::c().toString(time - m_lastTime, 'f', 3));
-        m_events.push_back(back);
-        m_silent = false;
+        announceReturn(time);
     }
     m_haveSample = true;
     m_lastTime = time;

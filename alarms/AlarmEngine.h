@@ -46,7 +46,7 @@ public:
     // The events the sample caused, in rule order; valid until the next call.
     const std::vector<AlarmEvent>& check(double time, const std::array<float, 4>& values);
     // The stream fell silent (the link says so before the next sample can): a "no data" event at
-    // the last sample's time, once; the next sample brings "data back".
+    // the last sample's time, once; "data back" follows with the second sample after it.
     const std::vector<AlarmEvent>& streamStopped();
 
     bool isSilent() const { return m_silent; }
@@ -70,6 +70,7 @@ private:
 
     void checkRule(State& state, double time, double value);
     void forgetRunningConditions();
+    void announceReturn(double time);
     AlarmEvent event(AlarmEvent::Kind kind, const State& state, double time, double value) const;
 
     std::vector<State> m_rules;
@@ -77,5 +78,7 @@ private:
     double m_gapSeconds = kMinimumGapSeconds;
     bool m_haveSample = false;
     bool m_silent = false;
+    bool m_returning = false;   // silent, and the first sample since has come
     double m_lastTime = 0.0;
+    double m_stoppedAt = 0.0;   // time of the last sample before the silence
 };

@@ -192,13 +192,26 @@ void TestAlarmEngine::silentLinkRestartsTheDelay()
     QVERIFY(engine.streamStopped().empty());   // said once
 
     // The next sample follows closely, but the link said it was silent: the delay starts again.
-    const std::vector<AlarmEvent> back = engine.check(kStart + 1.0, {1.0f, 0, 0, 0});
+    // The return is told with the second sample, dated at the first.
+    QVERIFY(engine.check(kStart + 1.0, {1.0f, 0, 0, 0}).empty());
+    const std::vector<AlarmEvent> back = engine.check(kStart + 1.1, {1.0f, 0, 0, 0});
     QCOMPARE(back.size(), size_t(1));
     QCOMPARE(describe(back[0]), QStringLiteral("data back@1.000"));
+    QCOMPARE(back[0].text, QStringLiteral("no data for 0.100 s"));
     QVERIFY(engine.check(kStart + 1.9, {1.0f, 0, 0, 0}).empty());
     const std::vector<AlarmEvent> raised = engine.check(kStart + 2.0, {1.0f, 0, 0, 0});
     QCOMPARE(raised.size(), size_t(1));
     QCOMPARE(raised[0].kind, AlarmEvent::Kind::AlarmRaised);
+
+    // A pause the decoder dates on the sample after its first one (that one one period after the
+    // last): one return, at the sample after the pause, not a second gap.
+    QCOMPARE(engine.streamStopped().size(), size_t(1));
+    QVERIFY(engine.check(kStart + 2.1, {1.0f, 0, 0, 0}).empty());
+    const std::vector<AlarmEvent> late = engine.check(kStart + 5.1, {0.0f, 0, 0, 0});
+    QCOMPARE(late.size(), size_t(2));   // back, and the alarm clears on its value
+    QCOMPARE(describe(late[0]), QStringLiteral("data back@5.100"));
+    QCOMPARE(late[0].text, QStringLiteral("no data for 3.100 s"));
+    QVERIFY(engine.check(kStart + 5.2, {0.0f, 0, 0, 0}).empty());
 
     // A new measurement forgets everything: its first sample is no return from a gap.
     engine.restart();
