@@ -14,6 +14,7 @@
 #include "settings/SettingsManager.h"
 
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -92,7 +93,18 @@ private slots:
         QVERIFY(!m_harness->controller().alarmSetup()->alarms()[1].enabled);
         QCOMPARE(m_harness->controller().alarms()->alarmRules().size(), 1);
 
-        // Kept with the application's settings: a new start finds them.
+        // Not in a saved device configuration.
+        QTemporaryDir dir;
+        m_harness->controller().saveConfigurationToFile(dir.filePath(QStringLiteral("bench.ini")));
+        QFile configuration(dir.filePath(QStringLiteral("bench.ini")));
+        QVERIFY(configuration.open(QIODevice::ReadOnly));
+        const QByteArray saved = configuration.readAll();
+        QVERIFY(!saved.isEmpty());
+        QVERIFY(!saved.contains("alarms") && !saved.contains("0.9"));
+
+        // Kept with the application's settings, and not lost when the settings store saves its own.
+        m_harness->settings().setSignificant_digit(3);
+        m_harness->settings().saveSettings();
         m_harness.reset();
         QSettings ini(AppPaths::settingsFile(), QSettings::IniFormat);
         QCOMPARE(ini.value(QStringLiteral("alarms/rules")).toStringList(),
