@@ -82,13 +82,6 @@
 <context>
     <name>AlarmSetup</name>
     <message>
-        <source>a crossing (&quot;rises&quot;, &quot;falls&quot;) starts a recording on trigger; an alarm needs &gt;, &lt; or outside</source>
-        <translation>bir geçiş (&quot;rises&quot;, &quot;falls&quot;) tetiklemeli kaydı başlatır; bir alarm için &gt;, &lt; veya outside gerekir</translation>
-    </message>
-</context>
-<context>
-    <name>MeasurementsVM</name>
-    <message>
         <source>Waiting for the trigger %1 (%2 captures written)</source>
         <translation>%1 tetiği bekleniyor (%2 kayıt yazıldı)</translation>
     </message>
@@ -96,6 +89,13 @@
         <source>Capturing to %1 after the trigger %2</source>
         <translation>%2 tetiğinden sonra %1 dosyasına kaydediliyor</translation>
     </message>
+    <message>
+        <source>a crossing (&quot;rises&quot;, &quot;falls&quot;) starts a recording on trigger; an alarm needs &gt;, &lt; or outside</source>
+        <translation>bir geçiş (&quot;rises&quot;, &quot;falls&quot;) tetiklemeli kaydı başlatır; bir alarm için &gt;, &lt; veya outside gerekir</translation>
+    </message>
+</context>
+<context>
+    <name>MeasurementsVM</name>
     <message>
         <source>%1 - raised at %2, worst %3</source>
         <translation>%1 - %2 zamanında başladı, en kötü %3</translation>
@@ -156,8 +156,12 @@
         <translation>Tetik:</translation>
     </message>
     <message>
-        <source>e.g. 1 &gt; 0.9 for 100ms hysteresis 0.05</source>
-        <translation>örn. 1 &gt; 0.9 for 100ms hysteresis 0.05</translation>
+        <source>e.g. 1 &gt; 0.9 for 100ms</source>
+        <translation>örn. 1 &gt; 0.9 for 100ms</translation>
+    </message>
+    <message>
+        <source>CHANNEL &gt; or &lt; LEVEL, or CHANNEL outside LOW..HIGH; then &quot;for&quot; a time (100ms, 2s, 1min) and &quot;hysteresis&quot; a number, e.g. 1 &gt; 0.9 for 100ms hysteresis 0.05 or 2 outside 4.5..5.5 for 2s</source>
+        <translation>KANAL &gt; veya &lt; SEVİYE ya da KANAL outside ALT..ÜST; ardından &quot;for&quot; ile bir süre (100ms, 2s, 1min) ve &quot;hysteresis&quot; ile bir sayı, örn. 1 &gt; 0.9 for 100ms hysteresis 0.05 veya 2 outside 4.5..5.5 for 2s</translation>
     </message>
     <message>
         <source>e.g. 1 rises 2.5</source>

@@ -9,17 +9,11 @@ import Module_viewModelsUtility 1.0
 Column {
     id: section
     required property RecordingVM viewModel
-    // Wide enough for the example in the empty rule field, whatever the font.
-    readonly property int fieldWidth: Math.max(Math.round(260 * Theme.fontSizeMultiplier),
-                                               Math.ceil(exampleMetrics.advanceWidth) + ruleField.leftPadding
-                                               + ruleField.rightPadding + 2)
+    readonly property int labelWidth: Math.round(90 * Theme.fontSizeMultiplier)
+    // The fields take the section's width less what stands beside them.
+    readonly property int fieldWidth: Math.max(Math.round(120 * Theme.fontSizeMultiplier), width - addButton.width - 6)
     spacing: 8
 
-    TextMetrics {
-        id: exampleMetrics
-        font: ruleField.font
-        text: ruleField.placeholderText
-    }
     Text {
         text: qsTr("Alarms")
         color: Theme.textColor
@@ -31,7 +25,7 @@ Column {
             id: ruleField
             objectName: "alarmRuleField"
             width: section.fieldWidth
-            placeholderText: qsTr("e.g. 1 > 0.9 for 100ms hysteresis 0.05")
+            placeholderText: qsTr("e.g. 1 > 0.9 for 100ms")
             onAccepted: addButton.clicked()
         }
         ButtonNOX {
@@ -48,9 +42,17 @@ Column {
         }
     }
     Text {
+        objectName: "alarmRuleSyntax"
+        width: section.width
+        text: qsTr("CHANNEL > or < LEVEL, or CHANNEL outside LOW..HIGH; then \"for\" a time (100ms, 2s, 1min) and \"hysteresis\" a number, e.g. 1 > 0.9 for 100ms hysteresis 0.05 or 2 outside 4.5..5.5 for 2s")
+        color: Theme.textColorHint
+        wrapMode: Text.WordWrap
+        font.pixelSize: Math.round(11 * Theme.fontSizeMultiplier)
+    }
+    Text {
         id: ruleError
         objectName: "alarmRuleError"
-        width: section.fieldWidth + addButton.width
+        width: section.width
         visible: text !== ""
         color: Theme.warningText
         wrapMode: Text.WordWrap
@@ -64,12 +66,14 @@ Column {
             spacing: 6
             CustomCheckBox {
                 objectName: "alarmRuleEnabled" + index
+                width: Math.min(implicitWidth, section.width - removeButton.width - 6)
                 indicatorWidth: 20
                 text: modelData.text
                 checked: modelData.enabled
                 onToggled: section.viewModel.setAlarmRuleEnabled(index, checked)
             }
             ButtonNOX {
+                id: removeButton
                 objectName: "removeAlarmRule" + index
                 height: 26
                 text: qsTr("Remove")
@@ -111,7 +115,7 @@ Column {
         Row {
             spacing: 6
             Text {
-                width: Math.round(90 * Theme.fontSizeMultiplier)
+                width: section.labelWidth
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Trigger:")
                 color: Theme.textColor
@@ -119,7 +123,7 @@ Column {
             TextFieldNOX {
                 id: triggerField
                 objectName: "triggerRuleField"
-                width: section.fieldWidth
+                width: section.width - section.labelWidth - 6
                 text: section.viewModel.triggerRule
                 placeholderText: qsTr("e.g. 1 rises 2.5")
                 onEditingFinished: triggerError.text = section.viewModel.setTriggerRule(text)
@@ -128,7 +132,7 @@ Column {
         Text {
             id: triggerError
             objectName: "triggerRuleError"
-            width: section.fieldWidth + 96
+            width: section.width
             visible: text !== ""
             color: Theme.warningText
             wrapMode: Text.WordWrap
@@ -136,7 +140,7 @@ Column {
         Row {
             spacing: 6
             Text {
-                width: Math.round(90 * Theme.fontSizeMultiplier)
+                width: section.labelWidth
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Before (s):")
                 color: Theme.textColor
@@ -167,7 +171,7 @@ Column {
             id: countsBox
             objectName: "retriggerCountsBox"
             // Its long text wraps under the fields above rather than running off the page.
-            width: Math.min(implicitWidth, section.fieldWidth + Math.round(96 * Theme.fontSizeMultiplier))
+            width: Math.min(implicitWidth, section.width)
             indicatorWidth: 20
             text: qsTr("A trigger during a capture is only counted (otherwise it extends the capture)")
             checked: section.viewModel.retriggerCounts

@@ -1,5 +1,6 @@
 #include "record/RecordOptions.h"
 
+#include "MqttConstants.h"
 #include "MqttTarget.h"
 
 #include <QLocale>
@@ -104,6 +105,19 @@ QString parsePublish(RecordOptions& options, const QString& value)
     return {};
 }
 
+QString parseCatchUp(RecordOptions& options, const QString& value)
+{
+    bool ok = false;
+    const double speed = QLocale::c().toDouble(value, &ok);
+    if (!ok || !std::isfinite(speed) || speed < MqttConstants::kMinCatchUpSpeed || speed > MqttConstants::kMaxCatchUpSpeed)
+        return QStringLiteral("--catch-up must be a number from %1 to %2 (got \"%3\")")
+            .arg(MqttConstants::kMinCatchUpSpeed)
+            .arg(MqttConstants::kMaxCatchUpSpeed)
+            .arg(value);
+    options.catchUpSpeed = speed;
+    return {};
+}
+
 QString requireText(QString& target, const char* name, const QString& value)
 {
     if (value.isEmpty())
@@ -131,6 +145,9 @@ const OptionRow kOptions[] = {
      parsePublish},
     {"--password-file", "FILE", "the broker's password; default the KORVEX4_MQTT_PASSWORD variable",
      [](RecordOptions& o, const QString& v) { return requireText(o.passwordFile, "--password-file", v); }},
+    {"--ca-file", "FILE", "with mqtts://: the authority that signed the broker's certificate; default the system's",
+     [](RecordOptions& o, const QString& v) { return requireText(o.caFile, "--ca-file", v); }},
+    {"--catch-up", "X", "send what waited for the broker at most X times real time; default 20", parseCatchUp},
     {"--alarm", "RULE", "raise and clear an alarm, e.g. \"1 > 0.9 for 100ms hysteresis 0.05\" (repeatable)",
      [](RecordOptions& o, const QString& v) { return parseRule(o.alarms, "--alarm", v, false); }, true},
     {"--trigger", "RULE", "record captures around a trigger, e.g. \"1 rises 2.5\" or an alarm rule (repeatable)",
@@ -233,6 +250,11 @@ Result parse(const QStringList& arguments)
         result.error = QStringLiteral("--pre, --post and --retrigger need --trigger");
     else if (!result.options.triggers.isEmpty() && result.options.noFile)
         result.error = QStringLiteral("--trigger writes capture files, so it cannot go with --no-file");
+    else if (result.options.catchUpSpeed && result.options.publish.isEmpty())
+        result.error = QStringLiteral("--catch-up needs --publish");
+    else if (!result.options.caFile.isEmpty()
+             && !result.options.publish.startsWith(QLatin1String("mqtts://"), Qt::CaseInsensitive))
+        result.error = QStringLiteral("--ca-file needs --publish with an mqtts:// address");
     return result;
 }
 

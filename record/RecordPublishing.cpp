@@ -20,6 +20,9 @@ RecordPublishing::RecordPublishing(MainWindow& window, QObject* parent)
     connect(alarms, &AlarmMonitor::eventOccurred, &m_feed, &MqttSampleFeed::onEventReceived);
     connect(alarms, &AlarmMonitor::activeAlarmsChanged, &m_feed,
             [this, alarms] { m_feed.onAlarmsChanged(alarms->raisedAlarms()); });
+    connect(&m_feed, &MqttSampleFeed::lossReported, this, &RecordPublishing::lossReported);
+    connect(&m_feed, &MqttSampleFeed::statusChanged, this,
+            [this] { m_reachedBroker = m_reachedBroker || m_feed.status().reachedBroker; });
     connect(&m_window, &MainWindow::configurationProcessingCompleted, this, &RecordPublishing::refreshMeta);
     // Every setting can change a field of the meta message; an unchanged message is not sent again.
     SettingsManager* settings = m_window.settingsManager();
@@ -37,11 +40,15 @@ RecordPublishing::~RecordPublishing()
     stop();
 }
 
-bool RecordPublishing::start(const RecordOptions& options, QString* error)
+bool RecordPublishing::start(const RecordOptions& options, QString* error, StartFailure* failure)
 {
+    *failure = StartFailure::Options;
     MqttTarget target;
     if (!MqttTarget::parseUrl(options.publish, &target, error))
         return false;
+    target.caFile = options.caFile;
+    if (options.catchUpSpeed)
+        target.catchUpSpeed = *options.catchUpSpeed;
     if (!options.passwordFile.isEmpty()) {
         QFile file(options.passwordFile);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -54,7 +61,12 @@ bool RecordPublishing::start(const RecordOptions& options, QString* error)
         target.password = qEnvironmentVariable(MqttConstants::kPasswordVariable);
     }
     refreshMeta();
-    m_feed.start(target, MqttSampleFeed::spoolFolderFor(target));
+    if (!m_feed.start(target, MqttSampleFeed::spoolFolderFor(target), error)) {
+        *error = tr("cannot publish to %1: %2; nothing was recorded or kept").arg(target.displayUrl(), *error);
+        *failure = StartFailure::SpoolInUse;
+        return false;
+    }
+    *failure = StartFailure::None;
     return true;
 }
 
@@ -73,7 +85,7 @@ void RecordPublishing::refreshMeta()
     }
     meta.rateHz = Protocol::codeToRate(settings->freq_sel());
     meta.decimals = settings->significant_digit();
-    meta.firmware = m_window.firmwareVersionText();
+    meta.firmware = m_window.knownFirmwareVersionText();
     meta.programVersion = m_window.getGUIVersion();
     m_feed.setMeta(meta);
 }

@@ -2,6 +2,7 @@
 
 #include "session/AlarmMonitor.h"
 
+#include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
@@ -82,6 +83,16 @@ void AlarmSetup::apply()
     if (m_onTrigger && m_trigger)
         triggers.append(*m_trigger);
     m_monitor->setRules(alarms, triggers);
+}
+
+QString AlarmSetup::captureProgressText() const
+{
+    const TriggerCapture* capture = m_monitor->capture();
+    if (!capture->isArmed())
+        return QString();
+    if (!capture->isRunning())
+        return tr("Waiting for the trigger %1 (%2 captures written)").arg(triggerText()).arg(capture->capturesStarted());
+    return tr("Capturing to %1 after the trigger %2").arg(QFileInfo(capture->currentPath()).fileName(), triggerText());
 }
 
 QString AlarmSetup::addAlarm(const QString& text)

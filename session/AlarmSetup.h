@@ -42,6 +42,8 @@ public:
     // The message of a trigger rule that cannot be read, empty when it was taken.
     QString setTriggerText(const QString& text);
     TriggerCapture::Options captureOptions() const { return m_capture; }
+    // While recording on trigger is armed: waiting for the trigger, or the capture being written.
+    QString captureProgressText() const;
     void setCaptureOptions(const TriggerCapture::Options& options);
 
 signals:

@@ -43,6 +43,9 @@ class MeasurementsVM : public ViewModelBase
     Q_PROPERTY(QVariantList alarmLines READ alarmLines NOTIFY alarmLinesChanged)
     // Four booleans: the channel has an alarm raised now.
     Q_PROPERTY(QVariantList alarmChannels READ alarmChannels NOTIFY alarmLinesChanged)
+    // The notes of the next recording, the same text the Recording page shows.
+    Q_PROPERTY(QString recordingNotes READ recordingNotes WRITE setRecordingNotes NOTIFY recordingNotesChanged)
+    Q_PROPERTY(int noteLimit READ noteLimit CONSTANT)
     // The disk holding the recording is filling, or the recording stopped because it is full.
     Q_PROPERTY(QString recordingDiskNotice READ recordingDiskNotice NOTIFY recordingDiskNoticeChanged)
 
@@ -73,6 +76,9 @@ public:
     Q_INVOKABLE void acknowledgeAlarm(int aIndex);
     // A note typed while the measurement runs becomes an event of its record.
     Q_INVOKABLE void addNote(QString aText);
+    QString recordingNotes() const;
+    void setRecordingNotes(const QString& aNotes);
+    int noteLimit() const;
     QString recordingDiskNotice() const;
 
     Q_INVOKABLE void set_shouldRefreshPlot(bool aNewStatus);
@@ -90,6 +96,8 @@ public:
     Q_INVOKABLE QString getGUIVersion() const;
     Q_INVOKABLE QString getCardVersion() const;
     Q_INVOKABLE QString updateTimeLabel() const;
+    // The date and time of a plot position (seconds since the epoch), as updateTimeLabel shows it.
+    Q_INVOKABLE QString dateTimeText(double aSeconds) const;
     Q_INVOKABLE double getStopTime() const;
     // File, folder, running time and size of the recording in progress; empty when none runs.
     Q_INVOKABLE QString recordingProgressText() const;
@@ -109,6 +117,7 @@ signals:
     void recordingGapsChanged();
     void recordingSavedTextChanged();
     void alarmLinesChanged();
+    void recordingNotesChanged();
     void recordingDiskNoticeChanged();
     void isDeviceConnectedChanged();
     void linkStateChanged();

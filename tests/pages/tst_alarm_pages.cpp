@@ -22,8 +22,15 @@ namespace {
 
 void typeInto(QQuickWindow& aWindow, QQuickItem* aField, const QString& aText)
 {
-    QTest::mouseClick(&aWindow, Qt::LeftButton, Qt::NoModifier,
-                      aField->mapToScene(QPointF(aField->width() / 2, aField->height() / 2)).toPoint());
+    // A page that has just been resized may still be placing its items: click until the field
+    // has the focus, as a user would.
+    for (int attempt = 0; attempt < 10 && !aField->hasActiveFocus(); ++attempt) {
+        QTest::mouseClick(&aWindow, Qt::LeftButton, Qt::NoModifier,
+                          aField->mapToScene(QPointF(aField->width() / 2, aField->height() / 2)).toPoint());
+        if (QTest::qWaitFor([&] { return aField->hasActiveFocus(); }, 100))
+            break;
+    }
+    QVERIFY2(aField->hasActiveFocus(), qPrintable(aField->objectName()));
     aField->setProperty("text", QString());
     for (const QChar c : aText)
         QTest::keyClick(&aWindow, c.toLatin1());
@@ -33,6 +40,20 @@ void click(QQuickWindow& aWindow, QQuickItem* aItem)
 {
     QTest::mouseClick(&aWindow, Qt::LeftButton, Qt::NoModifier,
                       aItem->mapToScene(QPointF(aItem->width() / 2, aItem->height() / 2)).toPoint());
+}
+
+// The recording page in a window tall enough to show its alarm section without scrolling.
+QQuickItem* loadRecordingPage(PageHarness& aHarness)
+{
+    QQuickItem* page = aHarness.loadPage(QStringLiteral("recordNOX.qml"));
+    if (page) {
+        aHarness.window().resize(1600, 1400);
+        page->setSize(QSizeF(1600, 1400));
+        // The window takes its new size through the event loop.
+        if (!QTest::qWaitFor([&] { return aHarness.window().height() == 1400; }))
+            return nullptr;
+    }
+    return page;
 }
 
 void screenshot(QQuickWindow& aWindow, const QString& aName)
@@ -60,7 +81,7 @@ private slots:
 
     void rulesAreMadeListedAndSwitchedOff()
     {
-        QQuickItem* page = m_harness->loadPage(QStringLiteral("recordNOX.qml"));
+        QQuickItem* page = loadRecordingPage(*m_harness);
         QVERIFY(page);
         QQuickWindow& window = m_harness->window();
         QQuickItem* field = PageHarness::item(page, QStringLiteral("alarmRuleField"));
@@ -117,7 +138,7 @@ private slots:
 
     void recordingOnTriggerArmsInsteadOfRecording()
     {
-        QQuickItem* page = m_harness->loadPage(QStringLiteral("recordNOX.qml"));
+        QQuickItem* page = loadRecordingPage(*m_harness);
         QVERIFY(page);
         QQuickWindow& window = m_harness->window();
         MainWindow& controller = m_harness->controller();
