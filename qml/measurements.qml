@@ -723,7 +723,7 @@ Rectangle {
                         width: Math.min(Math.round(400 * page.fontFactor), parent.width - addNoteButton.width - parent.spacing)
                         height: Math.round(26 * page.fontFactor)
                         placeholderText: qsTr("Note for the event record")
-                        maximumLength: page.noteLimit
+                        maximumLength: page.viewModel.noteLimit
                         onAccepted: addNoteButton.clicked()
                     }
                     ButtonNOX {
