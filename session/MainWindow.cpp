@@ -15,6 +15,9 @@
 #include "session/AlarmSetup.h"
 #include "session/CsvRecorder.h"
 #include "session/CsvRecordingSetup.h"
+#include "session/DeviceReturnCheck.h"
+#include "link/DeviceSeeker.h"
+#include "session/MeasurementRun.h"
 #include "session/ConfigurationBlock.h"
 #include "session/ConfigurationMapping.h"
 #include "session/RecordingNotes.h"
@@ -94,6 +97,11 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     m_alarmSetup = new AlarmSetup(AppPaths::settingsFile(), m_alarms, this);
     m_alarmLines = new AlarmLines(this);
     connect(m_alarms, &AlarmMonitor::eventOccurred, m_alarmLines, &AlarmLines::onEvent);
+    m_run = new MeasurementRun(this);
+    m_seeker = new DeviceSeeker(*m_serialPort, *m_portDiscovery, this);
+    m_returnCheck = new DeviceReturnCheck(this);
+    // No block came with the link's start-up: the check asks the device itself.
+    connect(m_returnCheck, &DeviceReturnCheck::timedOut, this, [this] { startReturnCheck(true); });
 
     m_displayTimer = new QTimer(this);
     m_loadTimer = new QTimer(this);
@@ -112,6 +120,7 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
 
     makeConnections();
     connectPluginFeed();
+    connectPublicationState();
 
     m_displayTimer->start(timing.displayMs);
     m_settings->loadSettings();
@@ -182,7 +191,16 @@ void MainWindow::makeConnections()
         if (m_recorder->stopCause() == CsvRecorder::StopCause::DiskFull)
             m_recordingReport->setDiskNotice(m_recorder->stopMessage());
         setIsRecordingInProgress(m_recorder->isRecordingInProgress());
+        m_run->setRecording(m_recorder->isRecordingInProgress());
     });
+    connect(m_run, &MeasurementRun::changed, this, [this] { m_seeker->setRunOn(m_run->isOn()); });
+    // The run ended on another page: the measurement it kept ends as leaving the page would.
+    connect(m_run, &MeasurementRun::measurementNoLongerNeeded, this, [this] {
+        if (m_isDeviceConnected)
+            on_stop_pushbutton_clicked();
+    });
+    connect(m_seeker, &DeviceSeeker::seekingChanged, this, &MainWindow::updateLinkState);
+    connect(m_run, &MeasurementRun::stopRecordingRequested, this, &MainWindow::onStopSavePushButtonClicked);
     connect(m_recorder, &CsvRecorder::showWarningMessage, this, &MainWindow::showWarningMessage);
     connect(m_recorder, &CsvRecorder::diskSpaceLow, m_recordingReport, &RecordingReport::setDiskNotice);
     connect(m_linkWatchdogTimer, &QTimer::timeout, this, &MainWindow::is_connected_timer_timeout);
@@ -443,11 +461,14 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
 
     // Whatever ran on an earlier connection ends here; its file never takes this one's rows.
     endMeasurement();
+    m_returnCheck->end();
     m_userDisconnected = false;
     m_blockFromThisConnection = false;
     m_linkInterruptedAt = QDateTime();
     m_portLostInInterruption = false;
     m_lastBatchTime = QDateTime();
+    m_searchStoppedAt = QDateTime();
+    m_seeker->stop();
 
     emit set_serial_port(QString::fromLatin1(kBaudRate), port.portName);
     m_comPortNumber = comPortNumberFromName(port.portName);
@@ -582,6 +603,9 @@ void MainWindow::endSessionDeliberately(const QString& reason)
 
     m_linkWatchdogTimer->stop();
     m_userDisconnected = true;
+    m_seeker->stop();
+    m_returnCheck->end();
+    m_searchStoppedAt = QDateTime();
     m_blockFromThisConnection = false;
     m_linkInterruptedAt = QDateTime();
     m_portLostInInterruption = false;
@@ -748,6 +772,7 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
         return;
     const QDateTime previousBatch = m_lastBatchTime;
     m_lastBatchTime = QDateTime::currentDateTimeUtc();
+    m_searchStoppedAt = QDateTime();
     // However the silence ended, a recording that lost rows to it says so.
     if (m_recorder->isRecordingInProgress() && previousBatch.isValid()
         && previousBatch.msecsTo(m_lastBatchTime) >= SessionTiming::current().linkSilentMs)
@@ -760,6 +785,20 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
         onLinkDataReturned();
     else if (m_linkState != LinkFlowing && m_linkState != LinkIdle)
         updateLinkState();
+
+    const bool block = data_length == ConfigurationBlock::kSize && data_in.size() == ConfigurationBlock::kSize;
+    if (m_returnCheck->isPending()) {
+        // Nothing the returned device sends is recorded before it is known to be the same.
+        if (block)
+            onReturnBlock(data_in);
+        m_linkWatchdogTimer->start();
+        return;
+    }
+    // The block a recovery's start-up makes the device send, with no recording to check.
+    if (block && !m_configSessionActive) {
+        m_linkWatchdogTimer->start();
+        return;
+    }
 
     if (m_configSessionActive && data_length == ConfigurationBlock::kSize) {
         processConfigurationData(data_in);
@@ -817,6 +856,13 @@ void MainWindow::is_connected_timer_timeout()
         m_linkWatchdogTimer->start();
         return;
     }
+    // A lost port with a run on: looked for until it returns.
+    if (m_seeker->linkGaveUp()) {
+        setIsDeviceConnected(false);
+        updateLinkState();
+        m_linkWatchdogTimer->start();
+        return;
+    }
     setIsDeviceConnected(false);
     endSessionAfterLinkLoss();
     m_linkWatchdogTimer->stop();
@@ -836,15 +882,22 @@ void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
                                                       "Recording page, or choose continuous recording there."));
             return;
         }
-        m_alarms->capture()->arm(setup, aNotesText, m_alarmSetup->captureOptions(), m_frequency);
-        setIsRecordingInProgress(true);
-        setShouldRefreshPlot(true);
+        armTriggeredRecording(aNotesText, m_alarmSetup->captureOptions());
         return;
     }
     const QDateTime now = QDateTime::currentDateTime();
     // The recorder reports isRecordingInProgress, and tells the user when the file cannot be made.
     if (m_recorder->start(setup, aNotesText, now) == CsvRecorder::StartResult::Started)
         m_referenceDateTime = now;
+    setShouldRefreshPlot(true);
+}
+
+void MainWindow::armTriggeredRecording(const QString& aNotesText, const TriggerCapture::Options& aOptions)
+{
+    m_alarms->capture()->arm(recordingSetup(), aNotesText, aOptions, m_frequency);
+    setIsRecordingInProgress(true);
+    // Armed is a run: the measurement goes on behind every page, and a lost device is sought.
+    m_run->setRecording(true);
     setShouldRefreshPlot(true);
 }
 
@@ -886,9 +939,11 @@ void MainWindow::addRecordingNote(QString aText)
 
 void MainWindow::closeRecordingFile()
 {
-    if (m_alarms->capture()->isArmed()) {
-        m_alarms->capture()->disarm();
-        setIsRecordingInProgress(m_recorder->isRecordingInProgress());
+    // Recording on trigger ends here too, armed or already past its armed time.
+    m_alarms->capture()->disarm();
+    if (!m_recorder->isRecordingInProgress()) {
+        setIsRecordingInProgress(false);
+        m_run->setRecording(false);
     }
     m_recorder->stop();
 }
@@ -1076,6 +1131,8 @@ void MainWindow::load_timer_timeout()
 
 void MainWindow::on_write_flash_pushButton_clicked()
 {
+    if (m_run->holdForAnswer(tr("Saving to the device's permanent memory"), [this] { on_write_flash_pushButton_clicked(); }))
+        return;
     const bool portOpen = m_serialPort->readerPortOpen();
     const bool recovering = m_serialPort->recoveryInProgress();
     if (!portOpen || recovering) {
@@ -1170,6 +1227,9 @@ void MainWindow::saveConfigurationToFile(QString filePath)
 
 void MainWindow::loadConfigurationFromFile_newGUI(QString filePath)
 {
+    if (m_isDeviceConnected
+        && m_run->holdForAnswer(tr("Loading a configuration"), [this, filePath] { loadConfigurationFromFile_newGUI(filePath); }))
+        return;
     QString refusal;
     if (!ConfigurationFile::load(*m_settings, filePath, &refusal)) {
         emit showWarningMessage(tr("Warning"),

@@ -3,6 +3,7 @@
 
 #include "plugins/PluginManager.h"
 #include "session/AlarmMonitor.h"
+#include "session/MeasurementRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,12 @@ void MainWindow::connectPluginFeed()
     connect(m_alarms, &AlarmMonitor::eventOccurred, m_pluginManager, &PluginManager::sendEventToPlugin);
     connect(m_alarms, &AlarmMonitor::activeAlarmsChanged, m_pluginManager,
             [this] { emit m_pluginManager->sendAlarmsToPlugin(m_alarms->raisedAlarms()); });
+}
+
+void MainWindow::connectPublicationState()
+{
+    for (QObject* object : m_pluginManager->pluginObjects())
+        m_run->watchPublisher(object);
 }
 
 void MainWindow::registerPluginObjects()

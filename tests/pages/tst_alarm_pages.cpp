@@ -11,6 +11,7 @@
 #include "session/AlarmMonitor.h"
 #include "session/AlarmSetup.h"
 #include "session/MainWindow.h"
+#include "session/MeasurementRun.h"
 #include "settings/SettingsManager.h"
 
 #include <QSettings>
@@ -166,10 +167,12 @@ private slots:
         controller.onSaveFilePushButtonClicked(QString());
         QVERIFY(controller.isRecordingInProgress());
         QVERIFY(controller.alarms()->capture()->isArmed());
+        QVERIFY(controller.measurementRun()->isOn());
         QVERIFY(controller.recordingFilePath().isEmpty());
         controller.onStopSavePushButtonClicked();
         QVERIFY(!controller.isRecordingInProgress());
         QVERIFY(!controller.alarms()->capture()->isArmed());
+        QVERIFY(!controller.measurementRun()->isOn());
     }
 
     void raisedAlarmColoursItsBoxUntilClearedAndAcknowledged()
