@@ -1,5 +1,6 @@
 #include "record/RecordOptions.h"
 
+#include "InfluxTarget.h"
 #include "MqttTarget.h"
 
 #include <QLocale>
@@ -66,6 +67,24 @@ QString parsePublish(RecordOptions& options, const QString& value)
     return {};
 }
 
+QString parseInflux(RecordOptions& options, const QString& value)
+{
+    InfluxTarget target;
+    QString error;
+    if (!InfluxTarget::parseUrl(value, &target, &error))
+        return error;
+    options.influx = value;
+    return {};
+}
+
+QString parseDeviceName(RecordOptions& options, const QString& value)
+{
+    options.deviceName = MqttTarget::cleanDeviceName(value);
+    if (options.deviceName.isEmpty())
+        return QStringLiteral("--device takes letters, digits, '-', '_' and '.' (got \"%1\")").arg(value);
+    return {};
+}
+
 QString requireText(QString& target, const char* name, const QString& value)
 {
     if (value.isEmpty())
@@ -93,7 +112,15 @@ const OptionRow kOptions[] = {
      parsePublish},
     {"--password-file", "FILE", "the broker's password; default the KORVEX4_MQTT_PASSWORD variable",
      [](RecordOptions& o, const QString& v) { return requireText(o.passwordFile, "--password-file", v); }},
-    {"--no-file", nullptr, "write no CSV file (with --publish)",
+    {"--influx", "URL",
+     "also write to InfluxDB: http[s]://host:port/write?db=NAME or .../api/v2/write?org=ORG&bucket=BUCKET",
+     parseInflux},
+    {"--token-file", "FILE", "the database's token (1.x: user:password); default the KORVEX4_INFLUX_TOKEN variable",
+     [](RecordOptions& o, const QString& v) { return requireText(o.tokenFile, "--token-file", v); }},
+    {"--device", "NAME", "the device tag of the database's points; default the computer's name", parseDeviceName},
+    {"--ca-file", "FILE", "the authority that vouches for the database's https certificate; default the system's",
+     [](RecordOptions& o, const QString& v) { return requireText(o.caFile, "--ca-file", v); }},
+    {"--no-file", nullptr, "write no CSV file (with --publish or --influx)",
      [](RecordOptions& o, const QString&) {
          o.noFile = true;
          return QString();
@@ -168,8 +195,15 @@ Result parse(const QStringList& arguments)
         if (!result.ok())
             return result;
     }
-    if (result.options.noFile && result.options.publish.isEmpty())
-        result.error = QStringLiteral("--no-file needs --publish: without either there is nothing to do");
+    const bool influx = !result.options.influx.isEmpty();
+    if (result.options.noFile && result.options.publish.isEmpty() && !influx)
+        result.error = QStringLiteral("--no-file needs --publish or --influx: without any there is nothing to do");
+    else if (!influx && !result.options.tokenFile.isEmpty())
+        result.error = QStringLiteral("--token-file needs --influx");
+    else if (!influx && !result.options.deviceName.isEmpty())
+        result.error = QStringLiteral("--device needs --influx");
+    else if (!influx && !result.options.caFile.isEmpty())
+        result.error = QStringLiteral("--ca-file needs --influx");
     else if (!result.options.passwordFile.isEmpty() && result.options.publish.isEmpty())
         result.error = QStringLiteral("--password-file needs --publish");
     return result;

@@ -1,5 +1,6 @@
 #include "platform/BrokenPipe.h"
 #include "platform/TerminationRequest.h"
+#include "record/RecordInflux.h"
 #include "record/RecordLog.h"
 #include "record/RecordOptions.h"
 #include "record/RecordPublishing.h"
@@ -64,6 +65,19 @@ int main(int argc, char* argv[])
                              [](const QString& line) { writeLine(stderr, line); });
         QString error;
         if (!publishing->start(parsed.options, &error)) {
+            writeLine(stderr, QStringLiteral("korvex4-record: ") + error);
+            return int(RecordExit::Usage);
+        }
+    }
+    std::unique_ptr<RecordInflux> influx;
+    if (!parsed.options.influx.isEmpty()) {
+        influx = std::make_unique<RecordInflux>(window);
+        QObject::connect(&runner, &RecordRunner::sampleRecorded, influx.get(), &RecordInflux::onSampleRecorded);
+        if (!parsed.options.quiet)
+            QObject::connect(influx.get(), &RecordInflux::connectionEvent, &app,
+                             [](const QString& line) { writeLine(stderr, line); });
+        QString error;
+        if (!influx->start(parsed.options, &error)) {
             writeLine(stderr, QStringLiteral("korvex4-record: ") + error);
             return int(RecordExit::Usage);
         }

@@ -71,6 +71,12 @@ private slots:
         bad("publish with a password", {"--publish", "mqtt://u:pw@broker/lab"}, "--publish must not carry a password");
         bad("no file without publishing", {"--no-file"}, "--no-file needs --publish");
         bad("password file without publishing", {"--password-file", "pw"}, "--password-file needs --publish");
+        bad("influx without a database", {"--influx", "http://db:8086/write"}, "--influx needs the database");
+        bad("influx with a password", {"--influx", "http://db:8086/write?db=k&p=pw"}, "--influx must not carry a login");
+        bad("token file without influx", {"--token-file", "t"}, "--token-file needs --influx");
+        bad("device without influx", {"--device", "rig"}, "--device needs --influx");
+        bad("device without a usable letter", {"--influx", "http://db/write?db=k", "--device", "//"},
+            "--device takes letters");
         bad("option twice", {"--rate", "20", "--rate", "50"}, "--rate is given more than once");
     }
 
@@ -108,6 +114,19 @@ private slots:
         QVERIFY(result.options.noFile);
     }
 
+    void databaseOptions()
+    {
+        const RecordArguments::Result result = RecordArguments::parse(
+            {"--influx", "https://db.example:8086/api/v2/write?org=lab&bucket=rigs", "--token-file", "/run/token",
+             "--ca-file", "/etc/lab-ca.pem", "--device", "rig 7", "--no-file"});
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.options.influx, QStringLiteral("https://db.example:8086/api/v2/write?org=lab&bucket=rigs"));
+        QCOMPARE(result.options.tokenFile, QStringLiteral("/run/token"));
+        QCOMPARE(result.options.caFile, QStringLiteral("/etc/lab-ca.pem"));
+        QCOMPARE(result.options.deviceName, QStringLiteral("rig_7"));
+        QVERIFY(result.options.noFile);
+    }
+
     void helpIsASwitch()
     {
         QVERIFY(RecordArguments::parse({"-h"}).options.help);
@@ -120,9 +139,10 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("usage: korvex4-record [--port PATH] [--rate HZ] [--seconds S] "
                                                "[--output DIR] [--config FILE.ini] [--notes TEXT] "
                                                "[--channels 1,2,3,4] [--publish URL] [--password-file FILE] "
+                                               "[--influx URL] [--token-file FILE] [--device NAME] [--ca-file FILE] "
                                                "[--no-file] [--quiet]"));
         // One line per option, the help switch included.
-        QCOMPARE(lines.size(), 1 + 12);
+        QCOMPARE(lines.size(), 1 + 16);
         QVERIFY(lines.last().trimmed().startsWith(QStringLiteral("--help")));
     }
 };
