@@ -1,8 +1,10 @@
 // korvex4-record --influx as a process against the simulated device and Debian's influxd 1.6:
-// every row of the recording is one point with every channel a field at the row's time,
-// through a server killed for ten seconds in the middle, and a recorder killed while points
-// wait loses none of them.
+// every row of the recording is one point with every recorded channel a field at the row's
+// time, through a server killed for ten seconds in the middle, for two recorders side by side
+// (one of them publishing to Mosquitto as well), and a recorder killed while points wait loses
+// none of them.
 #include "InfluxRecorder.h"
+#include "MqttTestBroker.h"
 
 #include "record/RecordExit.h"
 #include "sim/DeviceSimulator.h"
@@ -47,10 +49,26 @@ private slots:
         const auto sim = startSimulator(dir, QStringLiteral("ttyKORVEX0"));
         QVERIFY(sim);
 
+        // Beside it, a recorder of two channels that publishes to a broker too.
+        const auto otherSim = startSimulator(dir, QStringLiteral("ttyKORVEX9"));
+        QVERIFY(otherSim);
+        MqttTestBroker broker(dir.filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        MqttTestSubscriber subscriber(QStringLiteral("rig-b"), QStringLiteral("lab/rig-b"), broker.port());
+        QVERIFY(subscriber.start());
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.isSubscribed(), 5000);
+
         const QString out = dir.filePath(QStringLiteral("out"));
+        const QString otherOut = dir.filePath(QStringLiteral("other"));
         InfluxRecorder recorder;
         recorder.start(recorderArguments(*sim, server.writeUrl(QStringLiteral("lab")), QStringLiteral("rig-a"))
                        + QStringList{QStringLiteral("--seconds"), QStringLiteral("20"), QStringLiteral("--output"), out});
+        InfluxRecorder other;
+        other.start(recorderArguments(*otherSim, server.writeUrl(QStringLiteral("lab")), QStringLiteral("rig-b"))
+                    + QStringList{QStringLiteral("--seconds"), QStringLiteral("20"), QStringLiteral("--output"), otherOut,
+                                  QStringLiteral("--channels"), QStringLiteral("1,3"), QStringLiteral("--publish"),
+                                  QStringLiteral("mqtt://127.0.0.1:%1/lab/rig-b").arg(broker.port())});
         QTRY_VERIFY_WITH_TIMEOUT(server.count(QStringLiteral("lab"), QStringLiteral("rig-a")) >= 3000, 20000);
 
         // Killed in the middle, back after ten seconds of recording.
@@ -63,6 +81,8 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(recorder.finished(), kRecordTimeoutMs);
         QCOMPARE(recorder.process().exitCode(), int(RecordExit::Done));
+        QTRY_VERIFY_WITH_TIMEOUT(other.finished(), kRecordTimeoutMs);
+        QCOMPARE(other.process().exitCode(), int(RecordExit::Done));
         const QStringList files = RecordCsv::files(out);
         QCOMPARE(files.size(), 1);
         const RecordCsv csv = RecordCsv::read(out + QLatin1Char('/') + files.first());
@@ -96,7 +116,19 @@ private slots:
             }
             QCOMPARE(points.value(i, QStringLiteral("device")).toString(), QStringLiteral("rig-a"));
         }
+
+        // The other recorder's rows, with its two channels only, and the same to the broker.
+        const QList<qint64> otherRows = rowTimes(otherOut);
+        QCOMPARE(otherRows.size(), 20000);
+        const InfluxTestServer::Points otherPoints = server.points(QStringLiteral("lab"), QStringLiteral("rig-b"));
+        QCOMPARE(otherPoints.times, otherRows);
+        for (qsizetype i = 0; i < otherPoints.times.size(); ++i) {
+            for (int ch = 0; ch < 4; ++ch)
+                QCOMPARE(otherPoints.value(i, fields[ch]).isNull(), ch == 1 || ch == 3);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.samples().times.size() >= otherRows.size(), 30000);
         sim->stop();
+        otherSim->stop();
     }
 
     void killedRecorderLosesNothingThatWaits()
