@@ -20,6 +20,8 @@ Rectangle {
     readonly property QtObject influx: influxWrite
     readonly property int labelWidth: 200
     readonly property int textSize: Math.round(14 * Theme.fontSizeMultiplier)
+    // Values beside their labels stay inside the page, however narrow the window.
+    readonly property int valueWidth: Math.max(160, Math.min(460, content.width - labelWidth))
 
     Binding {
         target: page.influx
@@ -56,6 +58,7 @@ Rectangle {
     }
 
     Column {
+        id: content
         x: 24
         y: 24
         width: Math.min(page.width - 48, 680)
@@ -90,7 +93,7 @@ Rectangle {
             label: qsTr("Write URL")
             TextFieldNOX {
                 objectName: "influxUrlField"
-                width: 460
+                width: page.valueWidth
                 enabled: !page.influx.running
                 placeholderText: "http://host:8086/write?db=NAME"
                 text: page.influx.url
@@ -118,7 +121,7 @@ Rectangle {
             visible: page.influx.url.toLowerCase().startsWith("https:")
             TextFieldNOX {
                 objectName: "influxCaField"
-                width: 420
+                width: page.valueWidth
                 enabled: !page.influx.running
                 placeholderText: qsTr("empty: the system's certificate authorities")
                 text: page.influx.caFile
@@ -142,7 +145,7 @@ Rectangle {
             Label { width: page.labelWidth; text: qsTr("Fields") }
             Label {
                 objectName: "influxFieldsText"
-                width: 460
+                width: page.valueWidth
                 wrapMode: Text.WordWrap
                 text: page.influx.fieldNames.length > 0 ? page.influx.fieldNames.join(", ")
                                                          : qsTr("none: no channel is in use")
@@ -151,7 +154,7 @@ Rectangle {
             Label { width: page.labelWidth; text: qsTr("Status") }
             Label {
                 objectName: "influxStatusText"
-                width: 460
+                width: page.valueWidth
                 wrapMode: Text.WordWrap
                 text: page.influx.statusText
                 color: page.influx.running && !page.influx.connected ? Theme.warningText : Theme.textColor

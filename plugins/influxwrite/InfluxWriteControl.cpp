@@ -151,9 +151,9 @@ InfluxLines::Fields InfluxWriteControl::fields() const
     fields.names = m_names;
     bool anySaved = false;
     for (int ch = 0; ch < 4; ++ch)
-        anySaved = anySaved || (m_inUse.value(ch) && m_saved.value(ch));
+        anySaved = anySaved || (m_inUse.value(ch).toBool() && m_saved.value(ch).toBool());
     for (int ch = 0; ch < 4; ++ch)
-        fields.recorded[size_t(ch)] = m_inUse.value(ch) && (!anySaved || m_saved.value(ch));
+        fields.recorded[size_t(ch)] = m_inUse.value(ch).toBool() && (!anySaved || m_saved.value(ch).toBool());
     return fields;
 }
 
@@ -183,7 +183,7 @@ void InfluxWriteControl::setChannelNames(const QStringList& aNames)
     changeFields();
 }
 
-void InfluxWriteControl::setChannelsInUse(const QList<bool>& aInUse)
+void InfluxWriteControl::setChannelsInUse(const QVariantList& aInUse)
 {
     if (aInUse == m_inUse)
         return;
@@ -191,7 +191,7 @@ void InfluxWriteControl::setChannelsInUse(const QList<bool>& aInUse)
     changeFields();
 }
 
-void InfluxWriteControl::setChannelsSaved(const QList<bool>& aSaved)
+void InfluxWriteControl::setChannelsSaved(const QVariantList& aSaved)
 {
     if (aSaved == m_saved)
         return;

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // The InfluxDB plug-in's object: the settings of its page, kept in a file of their own beside
 // the program's settings (the token in a separate file only the user can read), the switch,
@@ -25,8 +26,8 @@ class InfluxWriteControl : public QObject
     Q_PROPERTY(qulonglong waitingPoints READ waitingPoints NOTIFY statusChanged)
     Q_PROPERTY(qulonglong refusedPoints READ refusedPoints NOTIFY statusChanged)
     Q_PROPERTY(QStringList channelNames READ channelNames WRITE setChannelNames NOTIFY fieldsChanged)
-    Q_PROPERTY(QList<bool> channelsInUse READ channelsInUse WRITE setChannelsInUse NOTIFY fieldsChanged)
-    Q_PROPERTY(QList<bool> channelsSaved READ channelsSaved WRITE setChannelsSaved NOTIFY fieldsChanged)
+    Q_PROPERTY(QVariantList channelsInUse READ channelsInUse WRITE setChannelsInUse NOTIFY fieldsChanged)
+    Q_PROPERTY(QVariantList channelsSaved READ channelsSaved WRITE setChannelsSaved NOTIFY fieldsChanged)
     Q_PROPERTY(QStringList fieldNames READ fieldNames NOTIFY fieldsChanged)
 
 public:
@@ -55,10 +56,10 @@ public:
 
     QStringList channelNames() const { return m_names; }
     void setChannelNames(const QStringList& aNames);
-    QList<bool> channelsInUse() const { return m_inUse; }
-    void setChannelsInUse(const QList<bool>& aInUse);
-    QList<bool> channelsSaved() const { return m_saved; }
-    void setChannelsSaved(const QList<bool>& aSaved);
+    QVariantList channelsInUse() const { return m_inUse; }
+    void setChannelsInUse(const QVariantList& aInUse);
+    QVariantList channelsSaved() const { return m_saved; }
+    void setChannelsSaved(const QVariantList& aSaved);
     // The fields the points carry: the channels chosen for recording, or every channel in use
     // while none is chosen.
     QStringList fieldNames() const;
@@ -88,6 +89,6 @@ private:
     QString m_deviceName;
     QString m_startError;
     QStringList m_names;
-    QList<bool> m_inUse;
-    QList<bool> m_saved;
+    QVariantList m_inUse;
+    QVariantList m_saved;
 };

@@ -1,0 +1,126 @@
+// The InfluxDB plug-in's page in the program's window: it hands the channel names and the
+// recording's channel choice to the plug-in, its box switches writing on and off, and its
+// status line says what the writer sees: waiting while the server is down, connected once it
+// is up, with the points reaching the server. Off at every start; the token for the user alone.
+#include "InfluxTestServer.h"
+#include "pages/PageHarness.h"
+#include "plugins/influxwrite/InfluxWriteControl.h"
+#include "session/MainWindow.h"
+#include "settings/SettingsManager.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+class TestInfluxPage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void statusLineFollowsTheServer()
+    {
+        QTemporaryDir dir;
+        InfluxTestServer server(dir.filePath(QStringLiteral("influx")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY2(server.createDatabase(QStringLiteral("lab"), &error), qPrintable(error));
+        server.kill();
+
+        PageHarness harness;
+        harness.controller().setQmlEngine(&harness.engine());
+        SettingsManager& settings = harness.settings();
+        settings.setAn_in1_name(QStringLiteral("Load"));
+        settings.setAn_in3_name(QStringLiteral("Strain"));
+        for (int ch = 1; ch <= 4; ++ch) {
+            settings.setProperty(qPrintable(QStringLiteral("ain_enable_%1").arg(ch)), true);
+            settings.setSave_ain_enable(ch, ch == 1 || ch == 3);
+        }
+        QObject* influx = harness.engine().rootContext()->contextProperty(QStringLiteral("influxWrite")).value<QObject*>();
+        QVERIFY(influx);
+        QVERIFY(!influx->property("running").toBool());
+        const QString url = server.writeUrl(QStringLiteral("lab"));
+        QVERIFY(influx->setProperty("url", url));
+        QVERIFY(influx->setProperty("deviceName", QStringLiteral("bench-7")));
+
+        QQuickWindow* root = harness.loadMainWindow();
+        QVERIFY(root);
+        QVERIFY(QTest::qWaitForWindowExposed(root));
+        QVERIFY(harness.navigateTo(QStringLiteral("plugins.qml")));
+        QQuickItem* plugins = harness.mainWindowPage(QStringLiteral("plugins.qml"));
+        QVERIFY(plugins);
+        QQuickItem* page = nullptr;
+        QTRY_VERIFY((page = PageHarness::item(plugins, QStringLiteral("influxWritePage"))));
+        // The recording's choice of channels makes the fields.
+        QCOMPARE(PageHarness::item(page, QStringLiteral("influxFieldsText"))->property("text").toString(),
+                 QStringLiteral("Load, Strain"));
+
+        QQuickItem* box = PageHarness::item(page, QStringLiteral("influxRunningBox"));
+        QQuickItem* status = PageHarness::item(page, QStringLiteral("influxStatusText"));
+        QQuickItem* urlField = PageHarness::item(page, QStringLiteral("influxUrlField"));
+        QVERIFY(box && status && urlField);
+        QCOMPARE(urlField->property("text").toString(), url);
+        QCOMPARE(status->property("text").toString(), QStringLiteral("Off; 0 points waiting"));
+        QTest::mouseClick(root, Qt::LeftButton, Qt::NoModifier, box->mapToScene(QPointF(12, box->height() / 2)).toPoint());
+        QVERIFY(influx->property("running").toBool());
+        QVERIFY(!urlField->isEnabled());
+
+        const double now = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+        for (int i = 0; i < 300; ++i) {
+            DeviceStreamData sample;
+            sample.timeOfMeasurement = now + i / 1000.0;
+            sample.analogData = {1.0f + i, 2.0f, 3.0f, 4.0f};
+            QMetaObject::invokeMethod(influx, "onMessageReceived", Q_ARG(DeviceStreamData, sample));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(status->property("text").toString().startsWith(
+                                     QStringLiteral("Waiting: Connection refused; 300 points waiting, oldest ")),
+                                 10000);
+        QVERIFY(root->grabWindow().save(QStringLiteral("influx_page_waiting.png")));
+
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QTRY_VERIFY_WITH_TIMEOUT(status->property("text").toString().startsWith(QStringLiteral("Connected, ")), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.count(QStringLiteral("lab"), QStringLiteral("bench-7")), qint64(300), 10000);
+        QTRY_VERIFY(status->property("text").toString().endsWith(QStringLiteral("; 0 points waiting")));
+        const InfluxTestServer::Points points = server.points(QStringLiteral("lab"), QStringLiteral("bench-7"));
+        QVERIFY(points.columns.contains(QStringLiteral("Load")) && points.columns.contains(QStringLiteral("Strain")));
+        QVERIFY(!points.columns.contains(QStringLiteral("Channel 2")));
+        QVERIFY(root->grabWindow().save(QStringLiteral("influx_page_connected.png")));
+
+        QTest::mouseClick(root, Qt::LeftButton, Qt::NoModifier, box->mapToScene(QPointF(12, box->height() / 2)).toPoint());
+        QVERIFY(!influx->property("running").toBool());
+        QVERIFY(urlField->isEnabled());
+        QTRY_VERIFY(status->property("text").toString().startsWith(QStringLiteral("Off")));
+
+        // The next start keeps the settings and is off until switched on.
+        InfluxWriteControl fresh;
+        QVERIFY(!fresh.isRunning());
+        QCOMPARE(fresh.url(), url);
+        QCOMPARE(fresh.deviceName(), QStringLiteral("bench-7"));
+    }
+
+    // The token is stored for the user alone, whatever the process's file mode mask.
+    void storedTokenIsTheUsersAlone()
+    {
+        InfluxWriteControl control;
+        const mode_t previousMask = ::umask(0);
+        const auto restoreMask = qScopeGuard([previousMask] { ::umask(previousMask); });
+        QVERIFY(control.setToken(QStringLiteral("s3cret-token")));
+        QVERIFY(control.hasToken());
+        QFile file(InfluxWriteControl::tokenPath());
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        QCOMPARE(file.permissions() & others, QFileDevice::Permissions());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("s3cret-token"));
+        QVERIFY(control.setToken(QString()));
+        QVERIFY(!control.hasToken());
+    }
+};
+
+QTEST_MAIN(TestInfluxPage)
+#include "tst_influx_page.moc"
