@@ -32,6 +32,9 @@ QByteArray exchange(const QUrl& aUrl, const QByteArray& aBody, bool aPost, int* 
     if (aPost)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
     QNetworkReply* reply = aPost ? network.post(request, aBody) : network.get(request);
+    // The test's own look at the server does not check its certificate; the writer does.
+    if (aUrl.scheme() == QLatin1String("https"))
+        reply->ignoreSslErrors();
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
@@ -56,9 +59,22 @@ InfluxTestServer::~InfluxTestServer()
     kill();
 }
 
+void InfluxTestServer::useHttps(const QString& aCertificate, const QString& aKey)
+{
+    m_certificate = aCertificate;
+    m_key = aKey;
+}
+
+QString InfluxTestServer::base() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2")
+        .arg(m_certificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
+        .arg(m_httpPort);
+}
+
 QString InfluxTestServer::writeUrl(const QString& aDatabase) const
 {
-    return QStringLiteral("http://127.0.0.1:%1/write?db=%2").arg(m_httpPort).arg(aDatabase);
+    return base() + QStringLiteral("/write?db=%1").arg(aDatabase);
 }
 
 bool InfluxTestServer::prepare(QString* aError)
@@ -80,11 +96,15 @@ bool InfluxTestServer::prepare(QString* aError)
                                           "[continuous_queries]\n  enabled = false\n"
                                           "[http]\n  bind-address = \"127.0.0.1:%2\"\n  log-enabled = false\n"
                                           "  auth-enabled = %4\n"
+                                          "  https-enabled = %5\n  https-certificate = \"%6\"\n"
+                                          "  https-private-key = \"%7\"\n"
                                           "[logging]\n  level = \"warn\"\n  suppress-logo = true\n")
                                .arg(m_rpcPort)
                                .arg(m_httpPort)
                                .arg(m_folder, m_login == Login::Required ? QStringLiteral("true")
-                                                                         : QStringLiteral("false"));
+                                                                         : QStringLiteral("false"))
+                               .arg(m_certificate.isEmpty() ? QStringLiteral("false") : QStringLiteral("true"),
+                                    m_certificate, m_key);
     QFile file(m_folder + QStringLiteral("/influxd.conf"));
     if (!file.open(QIODevice::WriteOnly) || file.write(config.toUtf8()) < 0) {
         *aError = QStringLiteral("cannot write the server's configuration");
@@ -108,7 +128,7 @@ bool InfluxTestServer::start(QString* aError)
     bool up = false;
     while (!up && clock.elapsed() < kStartTimeoutMs && m_process.state() == QProcess::Running) {
         int status = 0;
-        exchange(QUrl(QStringLiteral("http://127.0.0.1:%1/ping").arg(m_httpPort)), {}, false, &status);
+        exchange(QUrl(base() + QStringLiteral("/ping")), {}, false, &status);
         up = status == 204;
         if (!up)
             QThread::msleep(50);
@@ -141,7 +161,7 @@ void InfluxTestServer::kill()
 
 QJsonObject InfluxTestServer::query(const QString& aStatement, const QString& aDatabase, QString* aError) const
 {
-    QUrl url(QStringLiteral("http://127.0.0.1:%1/query").arg(m_httpPort));
+    QUrl url(base() + QStringLiteral("/query"));
     QUrlQuery parameters;
     parameters.addQueryItem(QStringLiteral("epoch"), QStringLiteral("ms"));
     if (!aDatabase.isEmpty())

@@ -18,6 +18,8 @@ public:
     InfluxTestServer(const QString& aFolder, Login aLogin = Login::Open);
     ~InfluxTestServer();
 
+    // Serves https with this certificate and key (before prepare()).
+    void useHttps(const QString& aCertificate, const QString& aKey);
     // Chooses the ports and writes the configuration, so the URL is known before it runs.
     bool prepare(QString* aError);
     // Starts the server (the first time: creates the user) and waits until it answers /ping;
@@ -49,10 +51,14 @@ public:
     qint64 count(const QString& aDatabase, const QString& aDevice) const;
 
 private:
+    QString base() const;
+
     QString m_folder;
     Login m_login;
     quint16 m_httpPort = 0;
     quint16 m_rpcPort = 0;
+    QString m_certificate;
+    QString m_key;
     bool m_configured = false;
     bool m_prepared = false;
     QProcess m_process;

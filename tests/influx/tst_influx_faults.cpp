@@ -1,8 +1,10 @@
 // korvex4-record --influx against Debian's influxd 1.6 where the server is not as it should
-// be: down when the recording starts, without the database named, or refusing the login.
+// be: down when the recording starts, without the database named, refusing the login, or
+// showing a certificate that the authority given does not vouch for.
 // What a retry can mend waits and arrives; what it cannot is shown with the server's message
 // and given up, counted, after one try.
 #include "InfluxRecorder.h"
+#include "MqttTestBroker.h"
 
 #include "record/RecordExit.h"
 #include "sim/DeviceSimulator.h"
@@ -138,6 +140,37 @@ private slots:
         QVERIFY(!accepted.errors().contains(QLatin1String(InfluxTestServer::kPassword)));
         QCOMPARE(server.points(QStringLiteral("lab"), QStringLiteral("rig-t")).times,
                  rowTimes(firstOut) + rowTimes(secondOut));
+    }
+
+    void certificateIsCheckedAgainstTheCaFile()
+    {
+        // The broker's helper makes an authority, a server certificate it signs, and another.
+        MqttTestBroker certificates(m_dir.filePath(QStringLiteral("tls")), MqttTestBroker::Mode::Tls);
+        QString error;
+        QVERIFY2(certificates.prepare(&error), qPrintable(error));
+        InfluxTestServer server(m_dir.filePath(QStringLiteral("https")));
+        server.useHttps(m_dir.filePath(QStringLiteral("tls/server.crt")), m_dir.filePath(QStringLiteral("tls/server.key")));
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY2(server.createDatabase(QStringLiteral("lab"), &error), qPrintable(error));
+        QVERIFY(server.writeUrl(QStringLiteral("lab")).startsWith(QStringLiteral("https://")));
+        const QStringList arguments = recorderArguments(*m_sim, server.writeUrl(QStringLiteral("lab")), QStringLiteral("rig-s"))
+                                      + QStringList{QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--no-file")};
+
+        InfluxRecorder stranger;
+        stranger.start(arguments + QStringList{QStringLiteral("--ca-file"), certificates.otherCaFile()});
+        QTRY_VERIFY_WITH_TIMEOUT(stranger.finished(), kRecordTimeoutMs);
+        QCOMPARE(stranger.process().exitCode(), int(RecordExit::Done));
+        QVERIFY2(stranger.errors().contains(QStringLiteral("cannot write to https://")), qPrintable(stranger.errors()));
+        QVERIFY2(stranger.errors().contains(QStringLiteral("InfluxDB: 1000 points wait in the spool")),
+                 qPrintable(stranger.errors()));
+        QCOMPARE(server.count(QStringLiteral("lab"), QStringLiteral("rig-s")), 0);
+
+        InfluxRecorder trusted;
+        trusted.start(arguments + QStringList{QStringLiteral("--ca-file"), certificates.caFile()});
+        QTRY_VERIFY_WITH_TIMEOUT(trusted.finished(), kRecordTimeoutMs);
+        QCOMPARE(trusted.process().exitCode(), int(RecordExit::Done));
+        QVERIFY2(!trusted.errors().contains(QStringLiteral("wait in the spool")), qPrintable(trusted.errors()));
+        QCOMPARE(server.count(QStringLiteral("lab"), QStringLiteral("rig-s")), 2000);
     }
 };
 
