@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QUrlQuery>
 
+#include <csignal>
+
 namespace {
 
 constexpr int kStartTimeoutMs = 20000;
@@ -155,8 +157,19 @@ void InfluxTestServer::kill()
 {
     if (m_process.state() == QProcess::NotRunning)
         return;
+    thaw();
     m_process.kill();
     m_process.waitForFinished(kStartTimeoutMs);
+}
+
+void InfluxTestServer::freeze()
+{
+    ::kill(pid_t(m_process.processId()), SIGSTOP);
+}
+
+void InfluxTestServer::thaw()
+{
+    ::kill(pid_t(m_process.processId()), SIGCONT);
 }
 
 QJsonObject InfluxTestServer::query(const QString& aStatement, const QString& aDatabase, QString* aError) const

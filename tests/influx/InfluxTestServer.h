@@ -27,6 +27,10 @@ public:
     bool start(QString* aError);
     // Ends it without warning, as a crash or a pulled cable would.
     void kill();
+    // Freezes and thaws it: it accepts connections and answers nothing meanwhile, as a hung
+    // server does.
+    void freeze();
+    void thaw();
     bool isRunning() const { return m_process.state() == QProcess::Running; }
 
     quint16 port() const { return m_httpPort; }
