@@ -15,6 +15,7 @@ RecordInflux::RecordInflux(MainWindow& window, QObject* parent)
     , m_window(window)
 {
     connect(&m_writer, &InfluxWriter::connectionEvent, this, &RecordInflux::connectionEvent);
+    connect(&m_writer, &InfluxWriter::lossEvent, this, &RecordInflux::lossEvent);
     // A channel's name or its recording choice can change until the recording starts.
     SettingsManager* settings = m_window.settingsManager();
     const QMetaObject* meta = settings->metaObject();

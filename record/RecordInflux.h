@@ -34,6 +34,8 @@ public slots:
 signals:
     // "InfluxDB: writing to ...", or why it cannot: for the console.
     void connectionEvent(const QString& line);
+    // Points refused by the server, or left in the spool at the end: printed even with --quiet.
+    void lossEvent(const QString& line);
 
 private slots:
     void refreshFields();

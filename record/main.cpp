@@ -76,6 +76,8 @@ int main(int argc, char* argv[])
         if (!parsed.options.quiet)
             QObject::connect(influx.get(), &RecordInflux::connectionEvent, &app,
                              [](const QString& line) { writeLine(stderr, line); });
+        QObject::connect(influx.get(), &RecordInflux::lossEvent, &app,
+                         [](const QString& line) { writeLine(stderr, line); });
         QString error;
         if (!influx->start(parsed.options, &error)) {
             writeLine(stderr, QStringLiteral("korvex4-record: ") + error);

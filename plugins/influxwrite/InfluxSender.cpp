@@ -290,10 +290,10 @@ void InfluxSender::finish()
                                  .arg(m_spool->waitingSamples())
                                  .arg(m_spoolFolder);
         qInfo().noquote() << line;
-        emit connectionEvent(line);
+        emit lossEvent(line);
     }
     if (m_status.refusedPoints > 0)
-        emit connectionEvent(QStringLiteral("InfluxDB: %1 points were refused by %2: %3")
+        emit lossEvent(QStringLiteral("InfluxDB: %1 points were refused by %2: %3")
                                  .arg(m_status.refusedPoints)
                                  .arg(m_target.displayUrl(), m_status.refusal));
     m_spool->close();
@@ -330,7 +330,10 @@ void InfluxSender::setState(InfluxStatus::State aState, const QString& aReason)
         qWarning().noquote() << line;
     else
         qInfo().noquote() << line;
-    emit connectionEvent(line);
+    if (aState == InfluxStatus::State::Refusing)
+        emit lossEvent(line);
+    else
+        emit connectionEvent(line);
 }
 
 void InfluxSender::reportStatus()

@@ -41,8 +41,11 @@ public:
 
 signals:
     void statusChanged(const InfluxStatus& aStatus);
-    // A line for the user when the connection comes or goes, or points are refused.
+    // A line for the user when the connection comes or goes.
     void connectionEvent(const QString& aText);
+    // A line for the user about points that did not reach the server: refused, or left waiting
+    // in the spool at the end.
+    void lossEvent(const QString& aText);
 
 private:
     struct Request

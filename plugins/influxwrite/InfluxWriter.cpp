@@ -51,6 +51,7 @@ bool InfluxWriter::start(const InfluxTarget& aTarget, const QString& aSpoolFolde
         emit statusChanged();
     });
     connect(sender, &InfluxSender::connectionEvent, this, &InfluxWriter::connectionEvent);
+    connect(sender, &InfluxSender::lossEvent, this, &InfluxWriter::lossEvent);
     bool opened = false;
     QMetaObject::invokeMethod(sender, [&] { opened = sender->open(aError); }, Qt::BlockingQueuedConnection);
     if (!opened) {

@@ -55,6 +55,8 @@ signals:
     void statusChanged();
     // A line about the connection coming or going, as written to the log.
     void connectionEvent(const QString& aText);
+    // A line about points that did not reach the server: refused, or left in the spool.
+    void lossEvent(const QString& aText);
 
 private:
     void handOver();

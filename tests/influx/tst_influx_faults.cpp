@@ -107,11 +107,12 @@ private slots:
         QVERIFY2(server.start(&error), qPrintable(error));
         InfluxRecorder recorder;
         recorder.start(recorderArguments(*m_sim, server.writeUrl(QStringLiteral("nosuch")), QStringLiteral("rig-w"))
-                       + QStringList{QStringLiteral("--seconds"), QStringLiteral("2"), QStringLiteral("--no-file")});
+                       + QStringList{QStringLiteral("--seconds"), QStringLiteral("2"), QStringLiteral("--no-file"),
+                                     QStringLiteral("--quiet")});
         QTRY_VERIFY_WITH_TIMEOUT(recorder.finished(), kRecordTimeoutMs);
         QCOMPARE(recorder.process().exitCode(), int(RecordExit::Done));
         const QString errors = recorder.errors();
-        // The server's own words, and each point refused once: none is tried again.
+        // The server's own words, even when quiet, and each point refused once: none is tried again.
         QVERIFY2(errors.contains(QStringLiteral("database not found: \"nosuch\"")), qPrintable(errors));
         QVERIFY2(errors.contains(QStringLiteral("InfluxDB: 2000 points were refused by")), qPrintable(errors));
         QVERIFY2(!errors.contains(QStringLiteral("wait in the spool")), qPrintable(errors));
