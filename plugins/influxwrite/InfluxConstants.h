@@ -25,8 +25,13 @@ inline constexpr int kMaxHandOversPending = 1200;
 // request's worth waits; a request carries at most this many points.
 inline constexpr int kFlushIntervalMs = 1000;
 inline constexpr int kMaxPointsPerRequest = 5000;
-// After an outage the backlog goes out at most this many times faster than it was measured.
-inline constexpr double kCatchUpPace = 50.0;
+// After an outage the backlog goes out at this many times real time at most, the live points
+// included (so it shrinks at one less): a database takes batches of thousands at once, so the
+// default is well above the 20 that a broker's subscribers need. The setting "catchUpSpeed"
+// (and korvex4-record --catch-up) changes it within the bounds.
+inline constexpr double kDefaultCatchUpSpeed = 50.0;
+inline constexpr double kMinCatchUpSpeed = 2.0;
+inline constexpr double kMaxCatchUpSpeed = 1000.0;
 // A request without an answer after this long is given up and tried again.
 inline constexpr int kRequestTimeoutMs = 10000;
 // Waiting between attempts while the server cannot take the points: doubles from the first

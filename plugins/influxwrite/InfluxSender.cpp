@@ -46,6 +46,8 @@ InfluxSender::InfluxSender(InfluxTarget aTarget, QString aSpoolFolder, MqttSpool
     , m_sendTimer(this)
     , m_statusTimer(this)
 {
+    m_target.catchUpSpeed = std::clamp(m_target.catchUpSpeed, InfluxConstants::kMinCatchUpSpeed,
+                                       InfluxConstants::kMaxCatchUpSpeed);
     m_sendTimer.setSingleShot(true);
     connect(&m_sendTimer, &QTimer::timeout, this, &InfluxSender::maybeSend);
     m_statusTimer.setInterval(InfluxConstants::kStatusIntervalMs);
@@ -193,7 +195,7 @@ void InfluxSender::onReply()
         setState(InfluxStatus::State::Connected, QString());
         // After an outage the backlog goes out paced, request after request; otherwise the
         // next write waits for a second's worth of points.
-        m_nextSendMs = request.startedMs + qint64(request.spanS * 1000.0 / InfluxConstants::kCatchUpPace);
+        m_nextSendMs = request.startedMs + qint64(request.spanS * 1000.0 / m_target.catchUpSpeed);
         if (m_spool->waitingSamples() >= quint64(InfluxConstants::kMaxPointsPerRequest))
             maybeSend();
         else if (m_spool->waitingMessages() > 0)

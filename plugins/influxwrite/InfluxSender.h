@@ -28,6 +28,8 @@ class InfluxSender : public QObject
 
 public:
     InfluxSender(InfluxTarget aTarget, QString aSpoolFolder, MqttSpool::Limits aLimits);
+    InfluxSender(const InfluxSender&) = delete;
+    InfluxSender& operator=(const InfluxSender&) = delete;
     ~InfluxSender() override;
 
     // Locks and reads the spool; false with the reason (nothing can be kept then).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "InfluxConstants.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -16,6 +18,7 @@ struct InfluxTarget
     QString token;              // kept in memory only; 1.x takes "user:password"
     QString caFile;             // empty with https: the system's certificate authorities
     QString deviceName;         // value of the device tag
+    double catchUpSpeed = InfluxConstants::kDefaultCatchUpSpeed;   // a backlog goes out at most this many times real time
 
     // The endpoint with millisecond precision, as requests are sent to it.
     QUrl writeUrl() const;

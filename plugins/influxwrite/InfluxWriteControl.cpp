@@ -14,6 +14,8 @@ namespace {
 constexpr char kUrlKey[] = "url";
 constexpr char kCaFileKey[] = "caFile";
 constexpr char kDeviceKey[] = "deviceName";
+// Kept in the file only: how fast a backlog goes out (see InfluxConstants).
+constexpr char kCatchUpKey[] = "catchUpSpeed";
 constexpr char kDefaultUrl[] = "http://localhost:8086/write?db=korvex4";
 
 } // namespace
@@ -73,6 +75,9 @@ void InfluxWriteControl::setRunning(bool aRunning)
         if (InfluxTarget::parseUrl(m_url, &target, &error)) {
             target.caFile = m_caFile;
             target.deviceName = m_deviceName;
+            target.catchUpSpeed = QSettings(settingsPath(), QSettings::IniFormat)
+                                      .value(QLatin1String(kCatchUpKey), InfluxConstants::kDefaultCatchUpSpeed)
+                                      .toDouble();
             QFile token(tokenPath());
             if (token.open(QIODevice::ReadOnly))
                 target.token = QString::fromUtf8(token.readAll()).trimmed();
