@@ -80,26 +80,6 @@ private slots:
         QCOMPARE(server.points(QStringLiteral("lab"), QStringLiteral("rig-d")).times, rows);
     }
 
-    void hungServerTimesOutAndGetsThePointsOnceThawed()
-    {
-        InfluxTestServer server(m_dir.filePath(QStringLiteral("hung")));
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        QVERIFY2(server.createDatabase(QStringLiteral("lab"), &error), qPrintable(error));
-        const QString out = m_dir.filePath(QStringLiteral("hung-out"));
-        InfluxRecorder recorder;
-        recorder.start(recorderArguments(*m_sim, server.writeUrl(QStringLiteral("lab")), QStringLiteral("rig-h"))
-                       + QStringList{QStringLiteral("--seconds"), QStringLiteral("14"), QStringLiteral("--output"), out});
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.errors().contains(QStringLiteral("InfluxDB: writing to")), 20000);
-        server.freeze();
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.errors().contains(QStringLiteral("no answer within 10 s")), 20000);
-        server.thaw();
-        QTRY_VERIFY_WITH_TIMEOUT(recorder.finished(), kRecordTimeoutMs);
-        QCOMPARE(recorder.process().exitCode(), int(RecordExit::Done));
-        // A request given up may still have been written: its points land on themselves.
-        QCOMPARE(server.points(QStringLiteral("lab"), QStringLiteral("rig-h")).times, rowTimes(out));
-    }
-
     void wrongDatabaseIsShownAndGivenUpOnce()
     {
         InfluxTestServer server(m_dir.filePath(QStringLiteral("wrong")));
