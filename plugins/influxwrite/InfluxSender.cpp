@@ -107,7 +107,7 @@ void InfluxSender::append(double aFirstTime, quint32 aPoints, const QByteArray& 
 
 void InfluxSender::countDropped(quint64 aPoints)
 {
-    m_status.droppedPoints += aPoints;
+    m_droppedOutsideSpool += aPoints;
 }
 
 void InfluxSender::maybeSend()
@@ -351,8 +351,7 @@ void InfluxSender::reportStatus()
     m_status.oldestWaitingAgeS = oldest > 0.0
                                      ? std::max(0.0, QDateTime::currentMSecsSinceEpoch() / 1000.0 - oldest)
                                      : 0.0;
-    if (m_spool)
-        m_status.droppedPoints = std::max(m_status.droppedPoints, m_spool->droppedSamples());
+    m_status.droppedPoints = m_droppedOutsideSpool + (m_spool ? m_spool->droppedSamples() : 0);
     emit statusChanged(m_status);
 }
 

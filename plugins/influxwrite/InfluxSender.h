@@ -82,6 +82,7 @@ private:
     bool m_gzip = true;
     QString m_lastSpoolError;
     InfluxStatus m_status;
+    quint64 m_droppedOutsideSpool = 0;
     int m_takenThisSecond = 0;
     qint64 m_secondStartMs = 0;
 };
