@@ -16,6 +16,8 @@ RecordInflux::RecordInflux(MainWindow& window, QObject* parent)
 {
     connect(&m_writer, &InfluxWriter::connectionEvent, this, &RecordInflux::connectionEvent);
     connect(&m_writer, &InfluxWriter::lossEvent, this, &RecordInflux::lossEvent);
+    connect(&m_writer, &InfluxWriter::statusChanged, this,
+            [this] { m_reachedServer = m_reachedServer || m_writer.status().reachedServer; });
     // A channel's name or its recording choice can change until the recording starts.
     SettingsManager* settings = m_window.settingsManager();
     const QMetaObject* meta = settings->metaObject();
@@ -54,8 +56,9 @@ bool RecordInflux::readTokenFile(const QString& path, QString* token, QString* e
     return true;
 }
 
-bool RecordInflux::start(const RecordOptions& options, QString* error)
+bool RecordInflux::start(const RecordOptions& options, QString* error, StartFailure* failure)
 {
+    *failure = StartFailure::Options;
     InfluxTarget target;
     if (!InfluxTarget::parseUrl(options.influx, &target, error))
         return false;
@@ -68,8 +71,15 @@ bool RecordInflux::start(const RecordOptions& options, QString* error)
     target.caFile = options.caFile;
     target.deviceName = options.deviceName.isEmpty() ? MqttTarget::cleanDeviceName(QSysInfo::machineHostName())
                                                      : options.deviceName;
+    if (options.catchUpSpeed)
+        target.catchUpSpeed = *options.catchUpSpeed;
     refreshFields();
-    return m_writer.start(target, InfluxWriter::spoolFolderFor(target), error);
+    if (!m_writer.start(target, InfluxWriter::spoolFolderFor(target), error)) {
+        *failure = StartFailure::SpoolInUse;
+        return false;
+    }
+    *failure = StartFailure::None;
+    return true;
 }
 
 void RecordInflux::stop()

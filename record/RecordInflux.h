@@ -19,11 +19,14 @@ public:
     explicit RecordInflux(MainWindow& window, QObject* parent = nullptr);
     ~RecordInflux() override;
 
-    // Reads the token and starts writing; false with the reason.
-    bool start(const RecordOptions& options, QString* error);
+    enum class StartFailure { None, Options, SpoolInUse };
+    // Reads the token and starts writing; false with the reason and what failed.
+    bool start(const RecordOptions& options, QString* error, StartFailure* failure);
     // Writes what the server still takes and keeps the rest in the spool.
     void stop();
     QString statusText() const { return InfluxWriter::statusText(m_writer.status()); }
+    // Whether the server answered a write at any time of the run.
+    bool reachedServer() const { return m_reachedServer; }
 
     // The token in a file: refused when others than its owner may read it.
     static bool readTokenFile(const QString& path, QString* token, QString* error);
@@ -43,4 +46,5 @@ private slots:
 private:
     MainWindow& m_window;
     InfluxWriter m_writer;
+    bool m_reachedServer = false;
 };

@@ -1,6 +1,7 @@
 #include "record/RecordOptions.h"
 
 #include "InfluxTarget.h"
+#include "MqttConstants.h"
 #include "MqttTarget.h"
 
 #include <QLocale>
@@ -99,6 +100,19 @@ QString parseDeviceName(RecordOptions& options, const QString& value)
     return {};
 }
 
+QString parseCatchUp(RecordOptions& options, const QString& value)
+{
+    bool ok = false;
+    const double speed = QLocale::c().toDouble(value, &ok);
+    if (!ok || !std::isfinite(speed) || speed < MqttConstants::kMinCatchUpSpeed || speed > MqttConstants::kMaxCatchUpSpeed)
+        return QStringLiteral("--catch-up must be a number from %1 to %2 (got \"%3\")")
+            .arg(MqttConstants::kMinCatchUpSpeed)
+            .arg(MqttConstants::kMaxCatchUpSpeed)
+            .arg(value);
+    options.catchUpSpeed = speed;
+    return {};
+}
+
 QString requireText(QString& target, const char* name, const QString& value)
 {
     if (value.isEmpty())
@@ -132,8 +146,12 @@ const OptionRow kOptions[] = {
     {"--token-file", "FILE", "the database's token (1.x: user:password); default the KORVEX4_INFLUX_TOKEN variable",
      [](RecordOptions& o, const QString& v) { return requireText(o.tokenFile, "--token-file", v); }},
     {"--device", "NAME", "the device tag of the database's points; default the computer's name", parseDeviceName},
-    {"--ca-file", "FILE", "the authority that vouches for the database's https certificate; default the system's",
+    {"--ca-file", "FILE",
+     "with mqtts:// or https://: the authority that signed the broker's or the database's certificate; "
+     "default the system's",
      [](RecordOptions& o, const QString& v) { return requireText(o.caFile, "--ca-file", v); }},
+    {"--catch-up", "X",
+     "send what waited at most X times real time; default 20 for the broker, 50 for the database", parseCatchUp},
     {"--no-file", nullptr, "write no CSV file (with --publish or --influx)",
      [](RecordOptions& o, const QString&) {
          o.noFile = true;
@@ -212,16 +230,20 @@ Result parse(const QStringList& arguments)
             return result;
     }
     const bool influx = !result.options.influx.isEmpty();
+    const bool tls = result.options.publish.startsWith(QLatin1String("mqtts://"), Qt::CaseInsensitive)
+                     || result.options.influx.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
     if (result.options.noFile && result.options.publish.isEmpty() && !influx)
         result.error = QStringLiteral("--no-file needs --publish or --influx: without any there is nothing to do");
     else if (!influx && !result.options.tokenFile.isEmpty())
         result.error = QStringLiteral("--token-file needs --influx");
     else if (!influx && !result.options.deviceName.isEmpty())
         result.error = QStringLiteral("--device needs --influx");
-    else if (!influx && !result.options.caFile.isEmpty())
-        result.error = QStringLiteral("--ca-file needs --influx");
     else if (!result.options.passwordFile.isEmpty() && result.options.publish.isEmpty())
         result.error = QStringLiteral("--password-file needs --publish");
+    else if (result.options.catchUpSpeed && result.options.publish.isEmpty() && !influx)
+        result.error = QStringLiteral("--catch-up needs --publish or --influx");
+    else if (!result.options.caFile.isEmpty() && !tls)
+        result.error = QStringLiteral("--ca-file needs --publish with an mqtts:// address or --influx with an https:// one");
     return result;
 }
 

@@ -22,8 +22,9 @@ struct RecordOptions
     QString passwordFile;                         // the broker's password, else KORVEX4_MQTT_PASSWORD
     QString influx;                               // non-empty: an InfluxDB write URL
     QString tokenFile;                            // the database's token, else KORVEX4_INFLUX_TOKEN
-    QString caFile;                               // the authority that vouches for the servers
     QString deviceName;                           // the points' device tag; empty: the computer's name
+    QString caFile;                               // the broker's (mqtts) or database's (https) authority
+    std::optional<double> catchUpSpeed;           // empty: each writer's default pace
     bool noFile = false;                          // publish or write to the database only, no CSV file
     bool quiet = false;
     bool help = false;

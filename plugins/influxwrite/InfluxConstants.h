@@ -50,6 +50,9 @@ inline constexpr int kGzipMinimumBytes = 1024;
 inline constexpr int kRecordsPerSegment = 1200;
 inline constexpr qint64 kSpoolMaxBytes = qint64(2) * 1024 * 1024 * 1024;
 inline constexpr double kSpoolMaxAgeS = 24.0 * 3600.0;
+// Free space the spool always leaves on its disk, for the recording that is usually on the
+// same disk: the spool drops its own oldest points before it takes any of it.
+inline constexpr qint64 kSpoolDiskReserveBytes = qint64(20) * 1024 * 1024;
 
 // Folder of the spools, below the program's Data folder; one sub-folder per server, database
 // and device.

@@ -66,6 +66,7 @@ bool InfluxSender::open(QString* aError)
     m_network = new QNetworkAccessManager(this);
     m_network->setAutoDeleteReplies(false);
     m_spool = std::make_unique<MqttSpool>(m_spoolFolder, m_limits);
+    m_spool->setLogName(QStringLiteral("InfluxDB spool"));
     if (!m_spool->open(aError)) {
         m_spool.reset();
         setState(InfluxStatus::State::Waiting, *aError);
@@ -84,17 +85,17 @@ bool InfluxSender::open(QString* aError)
 void InfluxSender::append(double aFirstTime, quint32 aPoints, const QByteArray& aLines)
 {
     if (!m_spool) {
-        countDropped(aPoints);
+        m_droppedOutsideSpool += aPoints;
         return;
     }
     // While the server takes every record at once, syncing each to the disk buys little.
     m_spool->setSyncEachWrite(m_status.state != InfluxStatus::State::Connected);
     QString error;
+    // A record the disk refused is counted as lost by the spool itself.
     if (!m_spool->append(aFirstTime, aPoints, aLines, &error)) {
         if (error != m_lastSpoolError)
             qWarning().noquote() << QStringLiteral("InfluxDB spool: %1; points are lost").arg(error);
         m_lastSpoolError = error;
-        countDropped(aPoints);
         return;
     }
     m_lastSpoolError.clear();
@@ -107,7 +108,10 @@ void InfluxSender::append(double aFirstTime, quint32 aPoints, const QByteArray& 
 
 void InfluxSender::countDropped(quint64 aPoints)
 {
-    m_droppedOutsideSpool += aPoints;
+    if (m_spool)
+        m_spool->skip(1, aPoints);
+    else
+        m_droppedOutsideSpool += aPoints;
 }
 
 void InfluxSender::maybeSend()
@@ -189,6 +193,7 @@ void InfluxSender::onReply()
     const Request request = m_request;
 
     if (isSuccess(status)) {
+        m_status.reachedServer = true;
         m_spool->acknowledgeThrough(request.lastSequence);
         m_takenThisSecond += int(request.points);
         m_retryMs = InfluxConstants::kFirstRetryMs;
@@ -230,6 +235,7 @@ void InfluxSender::onReply()
         return;
     }
     // No retry can mend this answer: the points are counted, shown and given up.
+    m_status.reachedServer = true;
     m_spool->acknowledgeThrough(request.lastSequence);
     m_status.refusedPoints += request.points;
     const QString refusal = message.isEmpty() ? QStringLiteral("%1").arg(status) : message;

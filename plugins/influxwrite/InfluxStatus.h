@@ -14,6 +14,7 @@ struct InfluxStatus
     double oldestWaitingAgeS = 0.0;
     quint64 refusedPoints = 0;      // answered with an error no retry can mend
     QString refusal;                // the server's message for the last of those
-    quint64 droppedPoints = 0;      // lost at the spool's bound or a full hand-over
+    quint64 droppedPoints = 0;      // lost at the spool's bound, on a full disk or a full hand-over
+    bool reachedServer = false;     // the server has answered a write since the start
 };
 Q_DECLARE_METATYPE(InfluxStatus)

@@ -25,7 +25,8 @@ InfluxWriter::~InfluxWriter()
 
 MqttSpool::Limits InfluxWriter::defaultLimits()
 {
-    return {InfluxConstants::kSpoolMaxBytes, InfluxConstants::kSpoolMaxAgeS, InfluxConstants::kRecordsPerSegment};
+    return {InfluxConstants::kSpoolMaxBytes, InfluxConstants::kSpoolMaxAgeS, InfluxConstants::kRecordsPerSegment,
+            InfluxConstants::kSpoolDiskReserveBytes};
 }
 
 QString InfluxWriter::spoolFolderFor(const InfluxTarget& aTarget)

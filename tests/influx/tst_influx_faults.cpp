@@ -70,6 +70,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(recorder.errors().contains(QStringLiteral("cannot write to")), 20000);
         QVERIFY2(recorder.errors().contains(QStringLiteral("Connection refused")), qPrintable(recorder.errors()));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.samples() >= 1000, 20000);
+        // A second recorder of the same device and database finds the spool taken.
+        InfluxRecorder second;
+        second.start(recorderArguments(*m_sim, server.writeUrl(QStringLiteral("lab")), QStringLiteral("rig-d"))
+                     + QStringList{QStringLiteral("--no-file")});
+        QTRY_VERIFY_WITH_TIMEOUT(second.finished(), 10000);
+        QCOMPARE(second.process().exitCode(), int(RecordExit::SpoolInUse));
+        QVERIFY2(second.errors().contains(QStringLiteral("in use by another program")), qPrintable(second.errors()));
         QVERIFY2(server.start(&error), qPrintable(error));
         QTRY_VERIFY_WITH_TIMEOUT(recorder.finished(), kRecordTimeoutMs);
         QCOMPARE(recorder.process().exitCode(), int(RecordExit::Done));
@@ -122,7 +129,7 @@ private slots:
         refused.start(arguments + QStringList{QStringLiteral("--token-file"), wrong, QStringLiteral("--seconds"),
                                               QStringLiteral("2"), QStringLiteral("--output"), firstOut});
         QTRY_VERIFY_WITH_TIMEOUT(refused.finished(), kRecordTimeoutMs);
-        QCOMPARE(refused.process().exitCode(), int(RecordExit::Done));
+        QCOMPARE(refused.process().exitCode(), int(RecordExit::NeverPublished));
         QVERIFY2(refused.errors().contains(QStringLiteral("the server refused the login (401")),
                  qPrintable(refused.errors()));
         QVERIFY2(refused.errors().contains(QStringLiteral("InfluxDB: 2000 points wait in the spool")),
@@ -160,7 +167,7 @@ private slots:
         InfluxRecorder stranger;
         stranger.start(arguments + QStringList{QStringLiteral("--ca-file"), certificates.otherCaFile()});
         QTRY_VERIFY_WITH_TIMEOUT(stranger.finished(), kRecordTimeoutMs);
-        QCOMPARE(stranger.process().exitCode(), int(RecordExit::Done));
+        QCOMPARE(stranger.process().exitCode(), int(RecordExit::NeverPublished));
         QVERIFY2(stranger.errors().contains(QStringLiteral("cannot write to https://")), qPrintable(stranger.errors()));
         QVERIFY2(stranger.errors().contains(QStringLiteral("InfluxDB: 1000 points wait in the spool")),
                  qPrintable(stranger.errors()));
