@@ -153,12 +153,13 @@ private slots:
     {
         const RecordArguments::Result result = RecordArguments::parse(
             {"--influx", "https://db.example:8086/api/v2/write?org=lab&bucket=rigs", "--token-file", "/run/token",
-             "--ca-file", "/etc/lab-ca.pem", "--device", "rig 7", "--no-file"});
+             "--ca-file", "/etc/lab-ca.pem", "--device", "rig 7", "--catch-up", "100", "--no-file"});
         QVERIFY2(result.ok(), qPrintable(result.error));
         QCOMPARE(result.options.influx, QStringLiteral("https://db.example:8086/api/v2/write?org=lab&bucket=rigs"));
         QCOMPARE(result.options.tokenFile, QStringLiteral("/run/token"));
         QCOMPARE(result.options.caFile, QStringLiteral("/etc/lab-ca.pem"));
         QCOMPARE(result.options.deviceName, QStringLiteral("rig_7"));
+        QCOMPARE(result.options.catchUpSpeed.value_or(0.0), 100.0);
         QVERIFY(result.options.noFile);
     }
 
