@@ -75,6 +75,7 @@ private:
     QNetworkReply* m_reply = nullptr;
     Request m_request;
     QElapsedTimer m_clock;
+    // Children of the sender, so they move to the writer's thread with it.
     QTimer m_sendTimer;
     QTimer m_statusTimer;
     qint64 m_nextSendMs = 0;
