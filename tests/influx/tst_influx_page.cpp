@@ -103,6 +103,27 @@ private slots:
         QCOMPARE(fresh.deviceName(), QStringLiteral("bench-7"));
     }
 
+    // A spool that another writer holds (a recorder of the same device and database) is said
+    // as such, and nothing starts.
+    void spoolInUseIsSaidAndNothingStarts()
+    {
+        InfluxWriteControl control;
+        control.setUrl(QStringLiteral("http://127.0.0.1:9/write?db=lab"));
+        control.setDeviceName(QStringLiteral("rig-busy"));
+        InfluxTarget target;
+        QString error;
+        QVERIFY(InfluxTarget::parseUrl(control.url(), &target, &error));
+        target.deviceName = control.deviceName();
+        MqttSpool other(InfluxWriter::spoolFolderFor(target), InfluxWriter::defaultLimits());
+        QVERIFY2(other.open(&error), qPrintable(error));
+        control.setRunning(true);
+        QVERIFY(!control.isRunning());
+        QVERIFY2(control.statusText().startsWith(QStringLiteral("Not started: the spool folder")),
+                 qPrintable(control.statusText()));
+        QVERIFY2(control.statusText().contains(QStringLiteral("is in use by another program")),
+                 qPrintable(control.statusText()));
+    }
+
     // The token is stored for the user alone, whatever the process's file mode mask.
     void storedTokenIsTheUsersAlone()
     {
