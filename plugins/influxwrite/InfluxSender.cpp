@@ -74,6 +74,7 @@ bool InfluxSender::open(QString* aError)
         m_statusTimer.start();
         return false;
     }
+    m_droppedBeforeStart = m_spool->droppedSamples();
     setState(InfluxStatus::State::Connecting, QString());
     m_statusTimer.start();
     // What an earlier run left goes out first.
@@ -300,6 +301,11 @@ void InfluxSender::finish()
         qInfo().noquote() << line;
         emit lossEvent(line);
     }
+    const quint64 dropped = m_droppedOutsideSpool + m_spool->droppedSamples() - m_droppedBeforeStart;
+    if (dropped > 0)
+        emit lossEvent(QStringLiteral("InfluxDB: %1 points were lost: dropped at the spool's bound, refused by "
+                                      "its disk or by a stalled hand-over")
+                           .arg(dropped));
     if (m_status.refusedPoints > 0)
         emit lossEvent(QStringLiteral("InfluxDB: %1 points were refused by %2: %3")
                                  .arg(m_status.refusedPoints)

@@ -84,6 +84,7 @@ private:
     QString m_lastSpoolError;
     InfluxStatus m_status;
     quint64 m_droppedOutsideSpool = 0;
+    quint64 m_droppedBeforeStart = 0;   // the spool counts its losses over its whole life
     int m_takenThisSecond = 0;
     qint64 m_secondStartMs = 0;
 };

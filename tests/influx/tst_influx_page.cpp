@@ -124,6 +124,43 @@ private slots:
                  qPrintable(control.statusText()));
     }
 
+    // At its bound the spool drops its oldest points, and the loss is counted and told.
+    void spoolBoundDropsTheOldestCounted()
+    {
+        QTemporaryDir dir;
+        InfluxTarget target;
+        QString error;
+        // Nothing listens there: every point waits.
+        QVERIFY(InfluxTarget::parseUrl(QStringLiteral("http://127.0.0.1:9/write?db=lab"), &target, &error));
+        target.deviceName = QStringLiteral("rig-full");
+        InfluxWriter writer;
+        InfluxLines::Fields fields;
+        fields.recorded = {true, true, true, true};
+        writer.setFields(fields);
+        QStringList losses;
+        connect(&writer, &InfluxWriter::lossEvent, this, [&](const QString& aLine) { losses.append(aLine); });
+        QVERIFY2(writer.start(target, dir.filePath(QStringLiteral("spool")), &error, {64 * 1024, 3600.0, 20, 0}),
+                 qPrintable(error));
+        const double start = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+        for (int batch = 0; batch < 40; ++batch) {
+            for (int i = 0; i < 50; ++i) {
+                DeviceStreamData sample;
+                sample.timeOfMeasurement = start + (batch * 50 + i) / 1000.0;
+                sample.analogData = {1.0f, 2.0f, 3.0f, 4.0f};
+                writer.onMessageReceived(sample);
+            }
+            // A new field choice hands over what was gathered: one record of the spool each.
+            writer.setFields(fields);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(writer.status().droppedPoints > 0, 5000);
+        QVERIFY(writer.status().waitingPoints + writer.status().droppedPoints <= 2000);
+        QVERIFY2(InfluxWriter::statusText(writer.status()).contains(QStringLiteral("points dropped")),
+                 qPrintable(InfluxWriter::statusText(writer.status())));
+        writer.stop();
+        QVERIFY2(losses.join(QLatin1Char('\n')).contains(QStringLiteral("points were lost: dropped at the spool's bound")),
+                 qPrintable(losses.join(QLatin1Char('\n'))));
+    }
+
     // The token is stored for the user alone, whatever the process's file mode mask.
     void storedTokenIsTheUsersAlone()
     {
