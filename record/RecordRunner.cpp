@@ -300,6 +300,7 @@ void RecordRunner::onSample(const DeviceStreamData& sample)
         return;
     }
     ++m_samples;
+    emit sampleRecorded(sample);
 }
 
 void RecordRunner::onRecordingStateChanged()
