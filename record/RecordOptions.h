@@ -1,5 +1,8 @@
 #pragma once
 
+#include "alarms/AlarmRule.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -20,9 +23,17 @@ struct RecordOptions
     std::optional<std::array<bool, 4>> channels;  // empty: the channels enabled on the device
     QString publish;                              // non-empty: mqtt[s]://[user@]host[:port]/prefix
     QString passwordFile;                         // the broker's password, else KORVEX4_MQTT_PASSWORD
-    QString caFile;                               // mqtts: the broker's authority, else the system's
-    std::optional<double> catchUpSpeed;           // empty: the plug-in's default pace
-    bool noFile = false;                          // publish only, no CSV file
+    QString influx;                               // non-empty: an InfluxDB write URL
+    QString tokenFile;                            // the database's token, else KORVEX4_INFLUX_TOKEN
+    QString deviceName;                           // the points' device tag; empty: the computer's name
+    QString caFile;                               // the broker's (mqtts) or database's (https) authority
+    std::optional<double> catchUpSpeed;           // empty: each writer's default pace
+    bool noFile = false;                          // publish or write to the database only, no CSV file
+    QList<AlarmRule> alarms;                      // --alarm, in the order given
+    QList<AlarmRule> triggers;                    // --trigger: record captures instead of one file
+    double preSeconds = 10.0;                     // a capture's time before its trigger
+    double postSeconds = 10.0;                    // and after it
+    bool retriggerCounts = false;                 // a trigger during a capture is counted, not extending it
     bool quiet = false;
     bool help = false;
 };

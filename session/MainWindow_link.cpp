@@ -5,6 +5,7 @@
 #include "link/Protocol.h"
 #include "link/serial_port.h"
 #include "session/CommandSequencer.h"
+#include "session/AlarmMonitor.h"
 #include "session/ConfigurationBlock.h"
 #include "session/ConfigurationMapping.h"
 #include "session/CsvRecorder.h"
@@ -195,7 +196,7 @@ void MainWindow::onLinkGaveUp(int attemptCount)
 
 void MainWindow::endMeasurement()
 {
-    if (m_recorder->isRecordingInProgress() || m_recorder->isFileOpen())
+    if (m_recorder->isRecordingInProgress() || m_recorder->isFileOpen() || m_isRecordingInProgress)
         closeRecordingFile();
     m_measurementRunning = false;
     m_pauseTimer->stop();
@@ -233,8 +234,10 @@ void MainWindow::updateLinkState()
     const int before = m_loss.state();
     if (!m_loss.update(session, QDateTime::currentDateTime()))
         return;
-    if (before == LinkFlowing && m_loss.state() >= LinkSilent && m_measurementRunning)
+    if (before == LinkFlowing && m_loss.state() >= LinkSilent && m_measurementRunning) {
         m_decoder->flushStatistics(streamParameters());
+        m_alarms->streamStopped();
+    }
     emit linkStateChanged();
 }
 

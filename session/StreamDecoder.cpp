@@ -1,5 +1,6 @@
 #include "session/StreamDecoder.h"
 
+#include "session/AlarmMonitor.h"
 #include "session/CsvRecorder.h"
 #include "session/StreamConstants.h"
 #include "link/Protocol.h"
@@ -63,6 +64,8 @@ void StreamDecoder::startMeasurement(qint64 wallClockMs)
     m_pendingJump = false;
     m_driftRemainderMs = 0.0;
     m_resetPending = true;
+    if (m_alarms)
+        m_alarms->restart();
 }
 
 void StreamDecoder::continueAfterInterruption()
@@ -218,6 +221,8 @@ void StreamDecoder::decodeFullBatch(const QByteArray& batch, const StreamParamet
 
         if (m_recorder && m_recorder->isFileOpen())
             m_recorder->writeRow(m_zaman, m_recordElapsed, values);
+        if (m_alarms)
+            m_alarms->onSample(m_zaman, values, parameters.rateHz);
     }
 
     afterFullBatch(parameters);

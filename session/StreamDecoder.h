@@ -12,6 +12,7 @@
 
 #include <array>
 
+class AlarmMonitor;
 class CsvRecorder;
 
 // Turns batches of measurement packets into samples, running statistics and
@@ -44,6 +45,8 @@ public:
     // While a recording is open every accepted sample becomes one of its rows.
     // The recorder is not owned; pass nullptr to detach.
     void setRecorder(CsvRecorder* recorder);
+    // Every accepted sample is checked against the alarm and trigger rules. Not owned.
+    void setAlarmMonitor(AlarmMonitor* monitor) { m_alarms = monitor; }
 
     void decodeFullBatch(const QByteArray& batch, const StreamParameters& parameters);
     // The stream fell silent: the statistics take in the samples accepted since their last
@@ -80,6 +83,7 @@ private:
 
     QLocale m_cLocale;
     CsvRecorder* m_recorder = nullptr;
+    AlarmMonitor* m_alarms = nullptr;
 
     // The time of the newest packet is the anchor (ms since the epoch) plus the device time
     // since then; m_zaman is that sum in seconds.

@@ -75,6 +75,7 @@ public:
     void injectSequenceRepeat(int count);
     void injectTimestampGlitch();
     void pauseStream(int seconds);
+    void setChannelLevel(int channel, std::optional<float> level);
     void resetClock();
     void jumpClock(qint64 ms);
     void setConfigFault(Sim::ConfigFault fault, int count, int param);
