@@ -834,6 +834,8 @@ void MainWindow::onStopSavePushButtonClicked()
 
 void MainWindow::closeRecordingFile()
 {
+    // A sample held back after a jump in the device's stamps belongs in the file still.
+    m_decoder->releaseHeldSample();
     m_recorder->stop();
 }
 
