@@ -110,6 +110,7 @@ void DeviceSimulator::injectSequenceGap(int skipped) { m_engine->injectSequenceG
 void DeviceSimulator::injectSequenceRepeat(int count) { m_engine->injectSequenceRepeat(count); }
 void DeviceSimulator::injectTimestampGlitch() { m_engine->injectTimestampGlitch(); }
 void DeviceSimulator::pauseStream(int seconds) { m_engine->pauseStream(seconds); }
+void DeviceSimulator::freezeStream(int seconds) { m_engine->freezeStream(seconds); }
 void DeviceSimulator::resetClock() { m_engine->resetClock(); }
 void DeviceSimulator::jumpClock(qint64 ms) { m_engine->jumpClock(ms); }
 void DeviceSimulator::setConfigFault(ConfigFault fault, int count, int param) { m_engine->setConfigFault(fault, count, param); }

@@ -167,6 +167,7 @@ public:
     void injectSequenceRepeat(int count = 1);
     void injectTimestampGlitch();          // one packet with a wild time stamp
     void pauseStream(int seconds);         // sampling halts; stamps then jump, sequence stays contiguous
+    void freezeStream(int seconds);        // sampling and the device clock halt; stamps go on where they stopped
     void resetClock();                     // the millisecond clock restarts near 0
     void jumpClock(qint64 ms = 3700000);   // the clock leaps forward (default more than an hour)
 
