@@ -75,6 +75,7 @@ function(korvex4_generate_settings)
         set(_normalize "")
         set(_range "")
         set(_max "")
+        set(_number "")
         string(REPLACE " " ";" _optlist "${_options}")
         foreach(_opt IN LISTS _optlist)
             if(_opt STREQUAL "keep")
@@ -88,6 +89,11 @@ function(korvex4_generate_settings)
                 set(_range "${CMAKE_MATCH_1};${CMAKE_MATCH_2}")
                 if(NOT _type STREQUAL "int")
                     message(FATAL_ERROR "settings table: range needs an int setting (${_name})")
+                endif()
+            elseif(_opt MATCHES "^number=([0-9]+(\\.[0-9]+)?(e[0-9]+)?)$")
+                set(_number ${CMAKE_MATCH_1})
+                if(NOT _type STREQUAL "text")
+                    message(FATAL_ERROR "settings table: number needs a text setting (${_name})")
                 endif()
             elseif(_opt MATCHES "^max=([0-9]+)$")
                 set(_max ${CMAKE_MATCH_1})
@@ -141,6 +147,7 @@ function(korvex4_generate_settings)
             set(_P_${_prop}_NORMALIZE "${_normalize}")
             set(_P_${_prop}_RANGE "${_range}")
             set(_P_${_prop}_MAX "${_max}")
+            set(_P_${_prop}_NUMBER "${_number}")
         endforeach()
     endforeach()
 
@@ -222,6 +229,7 @@ function(korvex4_generate_settings)
 
     # Reader and writer walk the sections in order of first appearance, and the keys of
     # each section in table order.
+    set(_src_numbers "")
     set(_src_read "void SettingsManager::readValues(QSettings &ini)\n{\n")
     set(_src_write "void SettingsManager::writeValues(QSettings &ini) const\n{\n")
     foreach(_section IN LISTS _sections)
@@ -243,6 +251,11 @@ function(korvex4_generate_settings)
                 list(GET _P_${_prop}_RANGE 1 _hi)
                 string(APPEND _src_read
                     "    ${_set}(readInt(ini, QStringLiteral(\"${_prop}\"), ${_fallback}, ${_lo}, ${_hi}));\n")
+            elseif(NOT _P_${_prop}_NUMBER STREQUAL "")
+                string(APPEND _src_read
+                    "    ${_set}(readNumberText(ini, QStringLiteral(\"${_prop}\"), ${_fallback}, ${_P_${_prop}_MAX}, ${_P_${_prop}_NUMBER}));\n")
+                string(APPEND _src_numbers
+                    "        {QStringLiteral(\"${_section}\"), QStringLiteral(\"${_prop}\"), ${_P_${_prop}_NUMBER}},\n")
             elseif(NOT _P_${_prop}_MAX STREQUAL "")
                 string(APPEND _src_read
                     "    ${_set}(readText(ini, QStringLiteral(\"${_prop}\"), ${_fallback}, ${_P_${_prop}_MAX}));\n")
@@ -257,6 +270,8 @@ function(korvex4_generate_settings)
     endforeach()
     string(APPEND _src_read "}\n")
     string(APPEND _src_write "}\n")
+    set(_src_numbers "const QList<SettingsManager::DeviceNumber> &SettingsManager::deviceNumbers()\n{\n"
+        "    static const QList<DeviceNumber> numbers{\n${_src_numbers}    };\n    return numbers;\n}\n")
 
     list(LENGTH _props SETTINGS_PROPERTY_COUNT)
     set(SETTINGS_PROPERTIES "${_q_properties}")
@@ -274,7 +289,7 @@ function(korvex4_generate_settings)
     string(CONCAT _source
         "// Generated from the settings table by cmake/settings_generate.cmake; do not edit.\n\n"
         "#include \"settings/SettingsManager.h\"\n\n"
-        "${_src_setters}${_src_channels}${_src_read}\n${_src_write}")
+        "${_src_setters}${_src_channels}${_src_read}\n${_src_write}\n${_src_numbers}")
     set(_source_file ${G_OUTPUT_DIR}/SettingsManagerProperties.cpp)
     file(WRITE ${_source_file}.tmp "${_source}")
     configure_file(${_source_file}.tmp ${_source_file} COPYONLY)

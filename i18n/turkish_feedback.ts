@@ -20,6 +20,10 @@
 %1</translation>
     </message>
     <message>
+        <source>The configuration file %1 was not loaded: %2</source>
+        <translation>%1 yapılandırma dosyası yüklenmedi: %2</translation>
+    </message>
+    <message>
         <source>Configuration loaded from %1</source>
         <translation>Yapılandırma şuradan yüklendi: %1</translation>
     </message>

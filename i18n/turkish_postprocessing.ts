@@ -119,6 +119,10 @@
         </translation>
     </message>
     <message>
+        <source>The last row of %1 was incomplete (the recording ended abruptly) and is left out.</source>
+        <translation>%1 dosyasının son satırı eksikti (kayıt aniden sona erdi) ve dışarıda bırakıldı.</translation>
+    </message>
+    <message>
         <source>The plot is unchanged.</source>
         <translation>Grafik değiştirilmedi.</translation>
     </message>

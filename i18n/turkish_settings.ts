@@ -96,4 +96,11 @@
         <translation>Hareketli Ortalama</translation>
     </message>
 </context>
+<context>
+    <name>ConfigurationFile</name>
+    <message>
+        <source>%1=%2 is not a number the device can hold (at most %3)</source>
+        <translation>%1=%2 cihazın tutabileceği bir sayı değil (en fazla %3)</translation>
+    </message>
+</context>
 </TS>

@@ -24,6 +24,28 @@ QByteArrayView chopCarriageReturn(QByteArrayView line)
     return line;
 }
 
+// The size of the file up to its last byte that is not zero.
+qint64 sizeWithoutTrailingZeros(QFile& file, qint64 size)
+{
+    constexpr qint64 kChunk = 64 * 1024;
+    qint64 end = size;
+    while (end > 0) {
+        const qint64 from = std::max<qint64>(0, end - kChunk);
+        if (!file.seek(from))
+            return size;
+        const QByteArray chunk = file.read(end - from);
+        if (chunk.size() != end - from)
+            return size;
+        qsizetype last = chunk.size();
+        while (last > 0 && chunk.at(last - 1) == '\0')
+            --last;
+        if (last > 0)
+            return from + last;
+        end = from;
+    }
+    return 0;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ summary
@@ -78,11 +100,21 @@ double ChannelSummary::rms() const
 double RecordingRowPlacer::place(const RecordingRow& aRow)
 {
     double key = aRow.key;
+    bool byElapsed = false;
     if (m_state.valid && m_state.hasElapsed && aRow.hasElapsed && aRow.elapsed >= m_state.elapsed) {
-        const double expected = m_state.key + (aRow.elapsed - m_state.elapsed);
-        if (key < m_state.key || key - expected > RecordingBlocks::clockChangeSeconds)
+        const double fromKey = m_state.anchored ? m_state.anchorKey : m_state.key;
+        const double fromElapsed = m_state.anchored ? m_state.anchorElapsed : m_state.elapsed;
+        const double expected = fromKey + (aRow.elapsed - fromElapsed);
+        if (key < m_state.key || key - expected > RecordingBlocks::clockChangeSeconds) {
+            if (!m_state.anchored) {
+                m_state.anchorKey = fromKey;
+                m_state.anchorElapsed = fromElapsed;
+            }
             key = expected;
+            byElapsed = true;
+        }
     }
+    m_state.anchored = byElapsed;
     m_state.valid = true;
     m_state.key = key;
     m_state.hasElapsed = aRow.hasElapsed;
@@ -107,6 +139,7 @@ struct RecordingBlockIndex::Piece
     qint64 skippedRows = 0;
     qint64 newlines = 0;
     bool trailingPartial = false;
+    bool cutLastRow = false;
     RecordingRow firstRow;
     double firstKey = 0.0;
     RecordingRowPlacer::State last;
@@ -140,6 +173,7 @@ void RecordingBlockIndex::parsePiece(Piece& aPiece, const uchar* aData, const st
     aPiece.blocks.clear();
     aPiece.rows = aPiece.dataLines = aPiece.skippedRows = aPiece.newlines = 0;
     aPiece.trailingPartial = false;
+    aPiece.cutLastRow = false;
     RecordingBlock* block = nullptr;
     qint64 reported = start;
     qint64 at = start;
@@ -152,7 +186,11 @@ void RecordingBlockIndex::parsePiece(Piece& aPiece, const uchar* aData, const st
         else
             aPiece.trailingPartial = true;
         const QByteArrayView line = chopCarriageReturn(QByteArrayView(base + at, lineEnd - at));
-        if (!line.isEmpty()) {
+        // Every row the recorder writes ends with its line feed: a last line without one was
+        // cut off (a power cut, a full disk), and what it holds may be half a number.
+        if (!found && !line.isEmpty()) {
+            aPiece.cutLastRow = true;
+        } else if (!line.isEmpty()) {
             ++aPiece.dataLines;
             if (!parser.parse(line, row)) {
                 ++aPiece.skippedRows;
@@ -217,6 +255,13 @@ RecordingBlockIndex::Outcome RecordingBlockIndex::build(RecordingBlockIndex& aIn
             return Outcome::Failed;
         }
         part.size = file.size();
+        // A file cut by a power loss may end in zeros where its last blocks were never written.
+        const qint64 written = sizeWithoutTrailingZeros(file, part.size);
+        if (written < part.size) {
+            part.size = written;
+            part.zeroTail = true;
+        }
+        file.seek(0);
         const QByteArray probe = file.read(std::min(part.size, kBinaryProbeBytes));
         binary.append(probe.contains('\0'));
         qint64 newlines = 0;
@@ -241,6 +286,20 @@ RecordingBlockIndex::Outcome RecordingBlockIndex::build(RecordingBlockIndex& aIn
         headerNewlines.append(newlines);
         total += part.size;
         aIndex.m_parts.append(part);
+    }
+    // The recording's decimal separator, from its first row.
+    for (const RecordingPart& part : std::as_const(aIndex.m_parts)) {
+        QFile file(part.path);
+        if (part.size <= part.dataOffset || !file.open(QIODevice::ReadOnly) || !file.seek(part.dataOffset))
+            continue;
+        QByteArray row;
+        constexpr qint64 kLongestRow = 4096;
+        while (!file.atEnd() && row.isEmpty())
+            row = file.readLine(kLongestRow).trimmed();
+        if (!row.isEmpty()) {
+            aIndex.m_locale = recordingNumberLocale(row, aLocale);
+            break;
+        }
     }
     for (int p = 0; p < aIndex.m_parts.size(); ++p) {
         if (binary.at(p)) {
@@ -370,7 +429,8 @@ RecordingBlockIndex::Outcome RecordingBlockIndex::build(RecordingBlockIndex& aIn
         }
         const bool lastOfPart = i + 1 == pieces.size() || pieces[i + 1]->firstOfPart;
         if (lastOfPart) {
-            const RecordingPart& part = aIndex.m_parts.at(piece.part);
+            RecordingPart& part = aIndex.m_parts[piece.part];
+            part.cutLastRow = piece.cutLastRow || (part.zeroTail && part.size > part.dataOffset);
             const qint64 lines = partNewlines + ((partTrailing || (partNewlines < headerLines && part.size > 0
                                                                    && !part.header.endsWith('\n')))
                                                      ? 1
@@ -391,6 +451,15 @@ RecordingBlockIndex::Outcome RecordingBlockIndex::build(RecordingBlockIndex& aIn
     if (aProgress)
         aProgress(total, total);
     return Outcome::Loaded;
+}
+
+QStringList RecordingBlockIndex::partsWithCutLastRow() const
+{
+    QStringList names;
+    for (const RecordingPart& part : m_parts)
+        if (part.cutLastRow)
+            names.append(QFileInfo(part.path).fileName());
+    return names;
 }
 
 double RecordingBlockIndex::gapSeconds() const

@@ -44,8 +44,9 @@ struct ChannelSummary
 
 // Places rows in time. The recorder writes local wall time without an offset, so the hour
 // repeated when summer time ends reads twice; where the wall time goes back (or leaps ahead of
-// the elapsed time by a clock change) the row is placed by the elapsed "Sample" column after
-// the row before it.
+// the elapsed time by a clock change) the row is placed by the elapsed "Sample" column: from
+// the last row placed by its wall time (the anchor) plus the elapsed time since that row, so
+// that a whole repeated hour of rows adds up no rounding.
 class RecordingRowPlacer
 {
 public:
@@ -55,6 +56,10 @@ public:
         double key = 0.0;
         double elapsed = 0.0;
         bool hasElapsed = false;
+        // Set while rows are placed by their elapsed time: the row they are placed from.
+        bool anchored = false;
+        double anchorKey = 0.0;
+        double anchorElapsed = 0.0;
     };
 
     void seed(const State& aState) { m_state = aState; }
@@ -86,6 +91,8 @@ struct RecordingPart
     qint64 size = 0;
     qint64 dataOffset = 0;    // first byte after the five header lines
     QByteArray header;        // the five header lines as written
+    bool zeroTail = false;    // ended in zero bytes, which size leaves out
+    bool cutLastRow = false;  // its last row was cut off and is left out
 };
 
 // The index of a whole recording (one or more parts): per block of rows the file position,
@@ -110,6 +117,8 @@ public:
     qint64 rows() const { return m_rows; }
     qint64 skippedRows() const { return m_skippedRows; }
     qint64 missingValues() const { return m_missingValues; }
+    // Names of the parts whose last row was cut off (as a power cut leaves a file).
+    QStringList partsWithCutLastRow() const;
     // Typical time between two samples (the median over the blocks), 0 when unknown.
     double samplePeriod() const { return m_samplePeriod; }
     // Consecutive samples further apart than this are drawn with a break.

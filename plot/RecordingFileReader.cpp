@@ -159,11 +159,41 @@ bool RecordingRowParser::parse(QByteArrayView aLine, RecordingRow& aRow)
     return true;
 }
 
+QLocale recordingNumberLocale(QByteArrayView aFirstDataRow, const QLocale& aFallback)
+{
+    using namespace RecordingFormat;
+    const QByteArrayView row = chopCarriageReturn(aFirstDataRow);
+    const qsizetype first = row.indexOf(fieldSeparator);
+    if (first < 0)
+        return aFallback;
+    const qsizetype second = row.indexOf(fieldSeparator, first + 1);
+    const QByteArrayView elapsed = row.sliced(first + 1, (second < 0 ? row.size() : second) - first - 1);
+    // "12.345" or "12,345": digits, the separator, three digits.
+    constexpr int kDecimals = 3;
+    const qsizetype point = elapsed.size() - kDecimals - 1;
+    if (point < 1)
+        return aFallback;
+    for (qsizetype i = 0; i < elapsed.size(); ++i) {
+        if (i != point && !isDigit(elapsed.at(i)))
+            return aFallback;
+    }
+    const char separator = elapsed.at(point);
+    if (separator != '.' && separator != ',')
+        return aFallback;
+    if (aFallback.decimalPoint() == QLatin1Char(separator))
+        return aFallback;
+    // A locale whose group separator is the other one: "1.234" in a comma file is no number.
+    QLocale locale = separator == ',' ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+    return locale;
+}
+
 // --------------------------------------------------------------------- files
 
 RecordingFileReader::RecordingFileReader(const std::array<bool, RecordingFormat::channelCount>& aSelected,
                                          const QLocale& aLocale)
     : m_selected(aSelected)
+    , m_fallbackLocale(aLocale)
     , m_parser(aLocale)
 {
 }
@@ -225,6 +255,10 @@ void RecordingFileReader::addLine(QByteArrayView aLine)
     if (aLine.isEmpty())
         return;
     ++m_fileDataLines;
+    if (!m_localeChosen) {
+        m_localeChosen = true;
+        m_parser = RecordingRowParser(recordingNumberLocale(aLine, m_fallbackLocale));
+    }
     // A row without a valid time (cut short by a power loss, a note's line break) is no sample.
     if (!m_parser.parse(aLine, m_row)) {
         ++m_data.skippedRows;
@@ -250,8 +284,15 @@ void RecordingFileReader::addLine(QByteArrayView aLine)
 
 bool RecordingFileReader::endFile(QString& aError)
 {
+    // The recorder ends every row with a line feed: a last line without one was cut off and
+    // may hold half a number. A line of the header is still counted as one.
     if (!m_partialLine.isEmpty() && !m_fileBinary) {
-        addLine(m_partialLine);
+        if (m_fileLines >= RecordingFormat::headerLines && !chopCarriageReturn(m_partialLine).isEmpty()) {
+            ++m_fileLines;
+            ++m_data.cutLastRows;
+        } else {
+            addLine(m_partialLine);
+        }
         m_partialLine.clear();
     }
     aError = notARecordingReason(m_fileName, m_fileBinary, m_fileBytes, m_fileLines, m_fileDataLines, m_fileRows);

@@ -35,8 +35,15 @@ struct RecordingData
     qint64 rows = 0;           // rows with a valid time
     qint64 skippedRows = 0;    // non-empty lines whose time does not parse
     qint64 missingValues = 0;  // selected channels' fields that are absent, empty or not a number
+    qint64 cutLastRows = 0;    // files whose last line lacks its line feed: cut off, left out
     bool sorted = true;        // keys never decrease
 };
+
+// The locale to read a recording's numbers with. The recorder writes its numbers in the locale
+// of the machine that recorded, but its "Sample" field always has exactly three decimals, so
+// the first data row tells the decimal separator whatever the locale of the reading program:
+// aFallback when it agrees or the row does not tell, else a locale with the file's separator.
+QLocale recordingNumberLocale(QByteArrayView aFirstDataRow, const QLocale& aFallback);
 
 // One data row turned into numbers.
 struct RecordingRow
@@ -122,6 +129,8 @@ private:
     void addLine(QByteArrayView aLine);
 
     std::array<bool, RecordingFormat::channelCount> m_selected;
+    QLocale m_fallbackLocale;
+    bool m_localeChosen = false;
     RecordingRowParser m_parser;
     RecordingData m_data;
     RecordingRow m_row;

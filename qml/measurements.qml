@@ -672,6 +672,15 @@ Rectangle {
                     elide: Text.ElideMiddle
                     font.pixelSize: Math.round(12 * page.fontFactor)
                 }
+                Text {
+                    objectName: "recordingDiskNotice"
+                    width: parent.width
+                    visible: text !== ""
+                    text: page.viewModel.recordingDiskNotice
+                    color: Theme.warningText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: Math.round(12 * page.fontFactor)
+                }
                 Row {
                     objectName: "recordingGapsRow"
                     width: parent.width

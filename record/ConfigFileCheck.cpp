@@ -1,5 +1,6 @@
 #include "record/ConfigFileCheck.h"
 
+#include "settings/ConfigurationFile.h"
 #include "settings/SettingsManager.h"
 
 #include <QLocale>
@@ -26,6 +27,9 @@ QString ConfigFileCheck::problem(const QString& path)
     QSettings file(path, QSettings::IniFormat);
     if (file.status() != QSettings::NoError)
         return QObject::tr("it cannot be read as an INI file");
+    const QString number = ConfigurationFile::numberProblem(path);
+    if (!number.isEmpty())
+        return number;
 
     // The store writes its own sections and keys: a file of defaults is the reference, and a
     // store loaded from the file shows what it kept of each value.

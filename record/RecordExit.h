@@ -7,5 +7,6 @@ enum class RecordExit : int {
     NoDevice = 3,       // no device found, or its port cannot be opened
     DeviceSilent = 4,   // the device did not answer, refused its configuration, or was lost for good
     WriteFailed = 5,    // the recording could not be written
+    DiskFull = 6,       // the disk holding the recording filled up: stopped at a whole row, its rows saved
     Interrupted = 130,  // Ctrl+C before the recording began, or a second one while closing
 };

@@ -41,6 +41,20 @@ QString parseSeconds(RecordOptions& options, const QString& value)
     return {};
 }
 
+QString parseDiskReserve(RecordOptions& options, const QString& value)
+{
+    constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
+    constexpr double kMostMegabytes = 1024.0 * 1024.0;   // a terabyte: more is a typing slip
+    bool ok = false;
+    const double megabytes = QLocale::c().toDouble(value, &ok);
+    if (!ok || !std::isfinite(megabytes) || megabytes < 0.0 || megabytes > kMostMegabytes)
+        return QStringLiteral("--disk-reserve must be a number of megabytes from 0 to %1 (got \"%2\")")
+            .arg(qint64(kMostMegabytes))
+            .arg(value);
+    options.diskReserveBytes = qint64(megabytes * kBytesPerMegabyte);
+    return {};
+}
+
 QString parseChannels(RecordOptions& options, const QString& value)
 {
     std::array<bool, 4> chosen{};
@@ -103,6 +117,8 @@ const OptionRow kOptions[] = {
          o.quiet = true;
          return QString();
      }},
+    {"--disk-reserve", "MB", "stop the recording before less than MB megabytes are free on its disk; default 20",
+     parseDiskReserve},
     {"--help", nullptr, "show this text",
      [](RecordOptions& o, const QString&) {
          o.help = true;

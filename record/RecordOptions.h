@@ -16,6 +16,7 @@ struct RecordOptions
     QString outputFolder;                         // empty: the program's Data folder
     QString configFile;                           // non-empty: uploaded before recording
     QString notes;
+    std::optional<qint64> diskReserveBytes;       // empty: the recording's usual reserve
     std::optional<std::array<bool, 4>> channels;  // empty: the channels enabled on the device
     QString publish;                              // non-empty: mqtt[s]://[user@]host[:port]/prefix
     QString passwordFile;                         // the broker's password, else KORVEX4_MQTT_PASSWORD

@@ -97,6 +97,8 @@ void RecordRunner::start()
         return;
     }
     m_window.setRecordingFolder(folder);
+    if (m_options.diskReserveBytes)
+        m_window.setRecordingDiskReserve(*m_options.diskReserveBytes);
 
     if (!m_options.port.isEmpty()) {
         // The serial port reads a relative name as one under /dev.
@@ -134,6 +136,9 @@ void RecordRunner::connectSignals()
     });
     connect(&m_window, &MainWindow::newValueReceived, this, &RecordRunner::onSample);
     connect(&m_window, &MainWindow::isRecordingInProgressChanged, this, &RecordRunner::onRecordingStateChanged);
+    // Even --quiet tells that the disk is filling: the recording will stop on its own.
+    connect(m_window.recorder(), &CsvRecorder::diskSpaceLow, this,
+            [this](const QString& text) { m_console.error(QStringLiteral("korvex4-record: ") + oneLine(text)); });
     // The link reports escalating trouble while it still recovers; only giving up ends the recording.
     connect(m_window.serialPort(), &serial_port::recoveryNeeded, this, &RecordRunner::onLinkGaveUp);
     connect(m_window.serialPort(), &serial_port::criticalError, this, &RecordRunner::onLinkTrouble);
@@ -222,7 +227,7 @@ void RecordRunner::beginRecording()
     if (!m_options.noFile)
         m_window.onSaveFilePushButtonClicked(m_options.notes);
     if (!m_options.noFile && !m_window.isRecordingInProgress()) {
-        finish(RecordExit::WriteFailed,
+        finish(stopStatus(),
                m_lastWarning.isEmpty() ? tr("cannot create a recording in %1")
                                              .arg(QDir::toNativeSeparators(m_window.recordingFolder()))
                                        : m_lastWarning);
@@ -259,11 +264,20 @@ void RecordRunner::onRecordingStateChanged()
     if (m_phase != Phase::Recording || m_stopping || m_options.noFile || m_window.isRecordingInProgress())
         return;
     // The controller closed the recording: the link gave up on the device, or the file failed.
-    if (!m_window.isDeviceConnected())
+    const CsvRecorder* recorder = m_window.recorder();
+    if (recorder->stopCause() != CsvRecorder::StopCause::None)
+        finish(stopStatus(), oneLine(recorder->stopMessage()));
+    else if (!m_window.isDeviceConnected())
         onLinkGaveUp();
     else
         finish(RecordExit::WriteFailed,
                m_lastWarning.isEmpty() ? tr("the recording stopped") : m_lastWarning);
+}
+
+RecordExit RecordRunner::stopStatus() const
+{
+    return m_window.recorder()->stopCause() == CsvRecorder::StopCause::DiskFull ? RecordExit::DiskFull
+                                                                                : RecordExit::WriteFailed;
 }
 
 void RecordRunner::onLinkGaveUp()
@@ -331,7 +345,7 @@ void RecordRunner::finish(RecordExit status, const QString& message, UsageText u
         if (!m_lastWarning.isEmpty()) {
             m_console.error(QStringLiteral("korvex4-record: ") + m_lastWarning);
             if (m_status == RecordExit::Done)
-                m_status = RecordExit::WriteFailed;
+                m_status = stopStatus();
         }
     }
     printFirstFile();

@@ -60,6 +60,8 @@ private:
     void beginRecording();
     void onSample(const DeviceStreamData& sample);
     void onRecordingStateChanged();
+    // The status of a recording the recorder ended itself.
+    RecordExit stopStatus() const;
     void onLinkGaveUp();
     void onLinkTrouble();
     void printProgress();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/RecordingDiskWatch.h"
+
 #include <QString>
 
 #include <array>
@@ -14,4 +16,5 @@ struct CsvRecordingSetup
     std::array<QString, 4> names;             // an_in1_name .. an_in4_name
     std::array<QString, 4> units;             // an_in1_unit .. an_in4_unit
     int significantDigits = 4;                // decimals of the recorded values
+    qint64 diskReserveBytes = RecordingDisk::kReserveBytes;   // left free on the recording's disk
 };

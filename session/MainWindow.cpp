@@ -163,9 +163,12 @@ void MainWindow::makeConnections()
             m_recordingReport->started(m_recorder->filePath());
         else
             m_recordingReport->stopped(m_recorder->rowsWritten());
+        if (m_recorder->stopCause() == CsvRecorder::StopCause::DiskFull)
+            m_recordingReport->setDiskNotice(m_recorder->stopMessage());
         setIsRecordingInProgress(m_recorder->isRecordingInProgress());
     });
     connect(m_recorder, &CsvRecorder::showWarningMessage, this, &MainWindow::showWarningMessage);
+    connect(m_recorder, &CsvRecorder::diskSpaceLow, m_recordingReport, &RecordingReport::setDiskNotice);
     connect(m_linkWatchdogTimer, &QTimer::timeout, this, &MainWindow::is_connected_timer_timeout);
     connect(m_pauseTimer, &QTimer::timeout, this, &MainWindow::pause_timer_timeout);
     connect(m_loadTimer, &QTimer::timeout, this, &MainWindow::load_timer_timeout);
@@ -809,6 +812,7 @@ void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
     }
     setup.saveTemperature = m_settings->save_temperature_enable();
     setup.significantDigits = m_significantDigits;
+    setup.diskReserveBytes = m_recordingDiskReserve;
 
     const QDateTime now = QDateTime::currentDateTime();
     // The recorder reports isRecordingInProgress, and tells the user when the file cannot be made.
@@ -1111,9 +1115,13 @@ void MainWindow::saveConfigurationToFile(QString filePath)
 
 void MainWindow::loadConfigurationFromFile_newGUI(QString filePath)
 {
-    if (!ConfigurationFile::load(*m_settings, filePath)) {
-        emit showWarningMessage(tr("Warning"), tr("There is no configuration file\n%1")
-                                                   .arg(QDir::toNativeSeparators(filePath)));
+    QString refusal;
+    if (!ConfigurationFile::load(*m_settings, filePath, &refusal)) {
+        emit showWarningMessage(tr("Warning"),
+                                refusal.isEmpty()
+                                    ? tr("There is no configuration file\n%1").arg(QDir::toNativeSeparators(filePath))
+                                    : tr("The configuration file %1 was not loaded: %2")
+                                          .arg(QDir::toNativeSeparators(filePath), refusal));
         return;
     }
     // The file's decimals apply at once, not only once the settings page reports them.

@@ -3,6 +3,7 @@
 #include "calibration/CalibrationTransfer.h"
 #include "session/DeviceStreamData.h"
 #include "session/FlashTool.h"
+#include "session/RecordingDiskWatch.h"
 #include "session/StatisticsData.h"
 
 #include <QByteArray>
@@ -119,6 +120,8 @@ public:
     RecordingReport* recordingReport() const { return m_recordingReport; }
     // Folder that receives the recordings; empty: the program's Data folder.
     void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
+    // Free space a recording leaves on its disk (the recorder's --disk-reserve).
+    void setRecordingDiskReserve(qint64 bytes) { m_recordingDiskReserve = bytes; }
     QString recordingFolder() const;
 
     // The file the recording writes to now; empty when none is open.
@@ -297,6 +300,7 @@ private:
     CsvRecorder* m_recorder = nullptr;      // the open recording and its 1 s part check
     RecordingReport* m_recordingReport = nullptr; // gaps and the saved file, as the user is told
     QString m_recordingFolder;
+    qint64 m_recordingDiskReserve = RecordingDisk::kReserveBytes;
 
     QLocale m_cLocale;
     QLocale m_systemLocale;

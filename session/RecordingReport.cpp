@@ -12,6 +12,7 @@ void RecordingReport::started(const QString& path)
 {
     m_currentFile = QDir::toNativeSeparators(path);
     m_startedAt = QDateTime::currentDateTime();
+    setDiskNotice(QString());
     if (!m_savedFile.isEmpty()) {
         m_savedFile.clear();
         emit savedTextChanged();
@@ -35,6 +36,14 @@ void RecordingReport::stopped(qint64 rows)
     m_savedRows = rows;
     qInfo().noquote() << "GUI: recording saved to" << m_currentFile << "-" << rows << "rows";
     emit savedTextChanged();
+}
+
+void RecordingReport::setDiskNotice(const QString& text)
+{
+    if (m_diskNotice == text)
+        return;
+    m_diskNotice = text;
+    emit diskNoticeChanged();
 }
 
 void RecordingReport::dismissGaps()

@@ -8,7 +8,8 @@
 
 // What the user is told about the recordings of a session: the stretches of a running
 // recording for which no rows could be written (kept until the user dismisses them, one log
-// line each) and where the last recording was saved with how many rows.
+// line each), where the last recording was saved with how many rows, and that the disk holding
+// it is filling or full (kept until the next recording starts).
 class RecordingReport : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ public:
     QString currentFile() const { return m_currentFile; }
     QDateTime startedAt() const { return m_startedAt; }
     void dismissGaps();
+    void setDiskNotice(const QString& text);
+    QString diskNotice() const { return m_diskNotice; }
 
     // Texts in the current language: retranslate() announces them anew after a switch.
     QStringList gapTexts() const;
@@ -38,6 +41,7 @@ public:
 signals:
     void gapsChanged();
     void savedTextChanged();
+    void diskNoticeChanged();
 
 private:
     QString m_currentFile;
@@ -52,4 +56,5 @@ private:
     // The last recording saved: its file and rows; empty while none was saved since the start.
     QString m_savedFile;
     qint64 m_savedRows = 0;
+    QString m_diskNotice;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 class SettingsManager;
@@ -8,6 +9,8 @@ class SettingsManager;
 // loaded by name from the main window page.
 class ConfigurationFile
 {
+    Q_DECLARE_TR_FUNCTIONS(ConfigurationFile)
+
 public:
     // The name with ".ini" appended unless it already ends in ".ini" (letter case counts,
     // so "a.INI" becomes "a.INI.ini").
@@ -16,7 +19,12 @@ public:
     // Saves the whole store under withIniSuffix(fileName); returns the name written.
     static QString save(SettingsManager &store, const QString &fileName);
 
-    // Loads the store from fileName when it names an existing regular file; returns
-    // whether it did. Anything else leaves the store as it is.
-    static bool load(SettingsManager &store, const QString &fileName);
+    // Loads the store from fileName when it names an existing regular file whose numbers the
+    // device can hold; returns whether it did. Anything else leaves the store as it is; a file
+    // refused for its numbers says why in refusal (empty when the file is missing).
+    static bool load(SettingsManager &store, const QString &fileName, QString *refusal = nullptr);
+
+    // The first setting of the file that no device field can hold, as "gauge_1=nan is ...";
+    // empty when there is none.
+    static QString numberProblem(const QString &fileName);
 };

@@ -1,7 +1,10 @@
 #include "settings/SettingsManager.h"
 
 #include <QDebug>
+#include <QLocale>
 #include <QtGlobal>
+
+#include <cmath>
 
 namespace {
 constexpr int minFontSizeMultiplier = 80;
@@ -63,6 +66,28 @@ QString SettingsManager::readText(QSettings &ini, const QString &key, const QStr
     // Never keep half of a surrogate pair.
     const int keep = text.at(maxLength - 1).isHighSurrogate() ? maxLength - 1 : maxLength;
     return text.left(keep);
+}
+
+bool SettingsManager::fitsDeviceNumber(const QString &text, double limit)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok)
+        return true;
+    return std::isfinite(value) && std::fabs(value) <= limit;
+}
+
+QString SettingsManager::readNumberText(QSettings &ini, const QString &key, const QString &fallback, int maxLength,
+                                        double limit)
+{
+    const QString text = readText(ini, key, fallback, maxLength);
+    if (fitsDeviceNumber(text, limit))
+        return text;
+    qWarning().noquote() << QStringLiteral("Settings: %1=%2 is no number the device can hold (at most %3), using %4")
+                                .arg(key, text.left(40))
+                                .arg(limit, 0, 'g', 12)
+                                .arg(fallback);
+    return fallback;
 }
 
 void SettingsManager::loadSettings()

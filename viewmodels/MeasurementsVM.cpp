@@ -64,6 +64,8 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
             &MeasurementsVM::recordingGapsChanged);
     connect(aMainWindow->recordingReport(), &RecordingReport::savedTextChanged, this,
             &MeasurementsVM::recordingSavedTextChanged);
+    connect(aMainWindow->recordingReport(), &RecordingReport::diskNoticeChanged, this,
+            &MeasurementsVM::recordingDiskNoticeChanged);
 }
 
 QStringList MeasurementsVM::recordingGaps() const
@@ -79,6 +81,11 @@ QString MeasurementsVM::recordingGapsFile() const
 QString MeasurementsVM::recordingSavedText() const
 {
     return mainWindow()->recordingReport()->savedText();
+}
+
+QString MeasurementsVM::recordingDiskNotice() const
+{
+    return mainWindow()->recordingReport()->diskNotice();
 }
 
 void MeasurementsVM::dismissRecordingGaps()

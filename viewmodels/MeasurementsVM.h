@@ -36,6 +36,8 @@ class MeasurementsVM : public ViewModelBase
     Q_PROPERTY(QString recordingGapsFile READ recordingGapsFile NOTIFY recordingGapsChanged)
     // "Saved to ..." with the rows of the last recording; empty while one runs.
     Q_PROPERTY(QString recordingSavedText READ recordingSavedText NOTIFY recordingSavedTextChanged)
+    // The disk holding the recording is filling, or the recording stopped because it is full.
+    Q_PROPERTY(QString recordingDiskNotice READ recordingDiskNotice NOTIFY recordingDiskNoticeChanged)
 
 public:
     explicit MeasurementsVM(MainWindow* aMainWindow);
@@ -58,6 +60,7 @@ public:
     QStringList recordingGaps() const;
     QString recordingGapsFile() const;
     QString recordingSavedText() const;
+    QString recordingDiskNotice() const;
 
     Q_INVOKABLE void set_shouldRefreshPlot(bool aNewStatus);
     Q_INVOKABLE void requestToSaveToFile(QString aNotesText);
@@ -92,6 +95,7 @@ signals:
     void filterNamesChanged();
     void recordingGapsChanged();
     void recordingSavedTextChanged();
+    void recordingDiskNoticeChanged();
     void isDeviceConnectedChanged();
     void linkStateChanged();
     void isPlottingActiveChanged();

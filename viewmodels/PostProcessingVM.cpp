@@ -109,7 +109,7 @@ void PostProcessingVM::onLoadFinished()
     showOverview(true);
     qInfo() << "postProcessing: indexed" << index.rows() << "rows in" << index.blocks().size() << "blocks from"
             << m_paths.size() << "file(s)," << index.skippedRows() << "rows skipped without a valid time,"
-            << missing << "values missing";
+            << missing << "values missing," << index.partsWithCutLastRow().size() << "part(s) with a cut last row";
 
     QStringList notes;
     if (index.rows() == 0)
@@ -120,6 +120,10 @@ void PostProcessingVM::onLoadFinished()
     if (missing > 0)
         notes << tr("%n value(s) were missing or unreadable and are left out.", nullptr,
                     int(std::min<qint64>(missing, INT_MAX)));
+    const QStringList cut = index.partsWithCutLastRow();
+    if (!cut.isEmpty())
+        notes << tr("The last row of %1 was incomplete (the recording ended abruptly) and is left out.")
+                     .arg(cut.join(QStringLiteral(", ")));
     setMessage(notes.join(QLatin1Char(' ')), false);
     finishLoading();
     emit recordingShown();

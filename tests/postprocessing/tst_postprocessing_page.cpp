@@ -257,7 +257,9 @@ void TestPostProcessingPage::cutRowsAndEmptyFieldsAreSkippedAndCounted()
     QTRY_VERIFY(note->isVisible());
     QVERIFY(!m_vm->isLoadMessageWarning());
     const QString text = m_ui->find(QStringLiteral("loadNoteText"))->property("text").toString();
-    QVERIFY2(text.contains(QStringLiteral("1 row")) && text.contains(QStringLiteral("1 value")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("1 value"))
+                 && text.contains(QStringLiteral("The last row of cut.csv was incomplete")),
+             qPrintable(text));
     QVERIFY(m_ui->click(QStringLiteral("loadNoteClose")));
     QTRY_VERIFY(!note->isVisible());
 }

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -108,6 +109,10 @@ private slots:
     void cursorStatistics_data();
     void cursorStatistics();
     void exportedRangeOpensAgain();
+    void cutLastRowIsLeftOutAndTold_data();
+    void cutLastRowIsLeftOutAndTold();
+    void numbersReadInTheOtherLocale();
+    void wholeRepeatedHourAt1000PerSecond();
 
 private:
     Written m_recording;   // for the measurements
@@ -324,6 +329,151 @@ void TestRecordingIndex::exportedRangeOpensAgain()
     }
     QCOMPARE(span.channels[2].keys.size(), 0);
     QCOMPARE(RecordingRangeExport::write(index, 0, 1e12, written.parts.first(), error), qint64(-1));
+}
+
+void TestRecordingIndex::cutLastRowIsLeftOutAndTold_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QByteArray>("tail");   // what a power cut left after the last whole row
+    const QByteArray zeros(4096, '\0');
+    QTest::newRow("cut inside a value") << 1200 << QByteArray("2026-07-21T14:50:15.200;1.200;-3.1");
+    QTest::newRow("cut inside the time") << 1200 << QByteArray("2026-07-21T14:5");
+    QTest::newRow("cut, then zeros the disk never wrote") << 1200 << QByteArray("2026-07-21T14:50:15.2") + zeros;
+    QTest::newRow("only zeros after the last row") << 1200 << zeros;
+    QTest::newRow("the only row cut") << 0 << QByteArray("2026-07-21T14:50:14.000;0.0");
+}
+
+// A power cut leaves a part whose last row has no line feed (and possibly zeros after it): the
+// part opens, with every whole row, and the page is told the last one was incomplete.
+void TestRecordingIndex::cutLastRowIsLeftOutAndTold()
+{
+    QFETCH(int, rows);
+    QFETCH(QByteArray, tail);
+    QTemporaryDir dir;
+    const qint64 startMs = QDateTime::fromString("2026-07-21T14:50:14.000Z", Qt::ISODateWithMs).toMSecsSinceEpoch();
+    const Written written = record(dir.path(), {true, true, true, true}, {"a", "b", "c", "d"}, 4, startMs, 1, rows, 0);
+    QCOMPARE(written.parts.size(), 1);
+    QFile part(written.parts.first());
+    QVERIFY(part.open(QIODevice::Append));
+    QVERIFY(part.write(tail) == tail.size());
+    part.close();
+
+    RecordingBlockIndex index;
+    QString error;
+    QCOMPARE(RecordingBlockIndex::build(index, written.parts, error), RecordingBlockIndex::Outcome::Loaded);
+    QCOMPARE(index.rows(), qint64(rows));
+    QCOMPARE(index.skippedRows(), qint64(0));
+    QCOMPARE(index.missingValues(), qint64(0));
+    QCOMPARE(index.partsWithCutLastRow(), QStringList{QFileInfo(written.parts.first()).fileName()});
+    if (rows > 0) {
+        RecordingSpan span;
+        QVERIFY(RecordingSpanReader(index).readSpan(index.firstKey(), index.lastKey(), {true, false, false, false},
+                                                    span, error));
+        QCOMPARE(span.channels[0].values.size(), qsizetype(rows));
+        QCOMPARE(span.channels[0].values.last(), *written.samples.last().values[0]);
+    }
+}
+
+// A recording made on a desktop with the other decimal separator: this process writes in its
+// own locale and reads as a program in the other one would (the comma process of this test
+// does the reverse).
+void TestRecordingIndex::numbersReadInTheOtherLocale()
+{
+    const QLocale other = isCommaProcess() ? QLocale::c() : QLocale(QLocale::German, QLocale::Germany);
+    QVERIFY(other.decimalPoint() != QLocale::system().decimalPoint());
+    QTemporaryDir dir;
+    const qint64 startMs = QDateTime::fromString("2026-07-21T14:50:14.000Z", Qt::ISODateWithMs).toMSecsSinceEpoch();
+    const Written written = record(dir.path(), {true, false, true, true}, {"a", "b", "c", "d"}, 3, startMs, 5, 2000, 0);
+    QVERIFY(!written.parts.isEmpty());
+
+    RecordingBlockIndex index;
+    QString error;
+    QCOMPARE(RecordingBlockIndex::build(index, written.parts, error, {}, nullptr, 0, other),
+             RecordingBlockIndex::Outcome::Loaded);
+    QCOMPARE(index.missingValues(), qint64(2000));   // channel 2, never saved
+    RecordingSpan span;
+    QVERIFY(RecordingSpanReader(index).readSpan(index.firstKey(), index.lastKey(), {true, true, true, true}, span,
+                                                error));
+    RecordingFileReader plain({true, true, true, true}, other);
+    QFile file(written.parts.first());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    plain.beginFile(file.fileName());
+    plain.addBytes(file.readAll());
+    QVERIFY(plain.endFile(error));
+    for (int n : {0, 2, 3}) {
+        QCOMPARE(span.channels[n].values.size(), qsizetype(2000));
+        QCOMPARE(plain.data().values[n].size(), qsizetype(2000));
+        for (int i = 0; i < 2000; ++i) {
+            QCOMPARE(span.channels[n].values.at(i), *written.samples.at(i).values[n]);
+            QCOMPARE(plain.data().values[n].at(i), *written.samples.at(i).values[n]);
+        }
+    }
+}
+
+// Summer time ends at 01:00 UTC: the wall clock reads 02:00 to 03:00 twice. At 1000 samples a
+// second every row of the repeated hour, and the rows after it, lie where they were measured.
+void TestRecordingIndex::wholeRepeatedHourAt1000PerSecond()
+{
+    QTemporaryDir dir;
+    constexpr int kRate = 1000;
+    constexpr int kSeconds = 3600 + 10;
+    const qint64 startMs = QDateTime::fromString("2026-10-25T00:59:55.000Z", Qt::ISODateWithMs).toMSecsSinceEpoch();
+    CsvRecorder recorder;
+    CsvRecordingSetup setup;
+    setup.dataFolder = dir.path();
+    setup.saveChannel = {true, false, false, false};
+    setup.significantDigits = 1;
+    QCOMPARE(recorder.start(setup, QStringLiteral("repeated hour"), QDateTime::fromMSecsSinceEpoch(startMs)),
+             CsvRecorder::StartResult::Started);
+    constexpr qint64 kRows = qint64(kRate) * kSeconds;
+    for (qint64 i = 0; i < kRows; ++i) {
+        // The value is the second of the row, so a row counted in the wrong second shows.
+        recorder.writeRow(double(startMs + i) / 1000.0, double(i) / kRate, {float(i / kRate), 0.0f, 0.0f, 0.0f});
+        if (i % (60 * kRate) == 0)
+            recorder.checkPart();
+    }
+    recorder.stop();
+    QStringList parts;
+    const QStringList names = QDir(dir.path()).entryList({QStringLiteral("*_part_*.csv")}, QDir::Files);
+    for (int part = 0; part < names.size(); ++part)
+        parts << dir.filePath(names.filter(QStringLiteral("_part_%1.csv").arg(part)).value(0));
+    QVERIFY(parts.size() > 1);
+
+    RecordingBlockIndex index;
+    QString error;
+    QCOMPARE(RecordingBlockIndex::build(index, parts, error, {}, nullptr, 2), RecordingBlockIndex::Outcome::Loaded);
+    QCOMPARE(index.rows(), kRows);
+    qint64 row = 0;
+    qint64 worstMs = 0;
+    qint64 worstRow = -1;
+    QVERIFY(RecordingSpanReader(index).forEachRow(
+        0, int(index.blocks().size()),
+        [&](double key, const RecordingRow&, QByteArrayView) {
+            const qint64 off = qAbs(qRound64(key * 1000.0) - (startMs + row));
+            if (off > worstMs) {
+                worstMs = off;
+                worstRow = row;
+            }
+            ++row;
+        },
+        error));
+    QCOMPARE(row, kRows);
+    QVERIFY2(worstMs == 0, qPrintable(QStringLiteral("row %1 is placed %2 ms off").arg(worstRow).arg(worstMs)));
+
+    // The last second of the repeated hour, as cursors would take it: its 1000 rows, all of it.
+    const double from = double(startMs + 3604 * 1000) / 1000.0;
+    const double to = from + 0.999;
+    RecordingSpan span;
+    QVERIFY(RecordingSpanReader(index).readSpan(from, to, {true, false, false, false}, span, error));
+    qint64 inside = 0;
+    for (qsizetype i = 0; i < span.channels[0].keys.size(); ++i) {
+        const double key = span.channels[0].keys.at(i);
+        if (key >= from - 1e-6 && key <= to + 1e-6) {
+            ++inside;
+            QCOMPARE(span.channels[0].values.at(i), 3604.0);
+        }
+    }
+    QCOMPARE(inside, qint64(kRate));
 }
 
 int main(int argc, char** argv)

@@ -156,29 +156,31 @@ void TestRecordingReader::fileReading_data()
     QTest::addColumn<qint64>("rowCount");
     QTest::addColumn<qint64>("skipped");
     QTest::addColumn<qint64>("missing");
+    QTest::addColumn<qint64>("cut");
 
     const QByteArray two = "2026-07-21T16:50:14.125;0.000;12.3456;;0.0012;\n"
                            "2026-07-21T16:50:14.175;0.050;12.3461;;0.0013;\n";
     QTest::newRow("one row, all channels") << QByteArray("2026-07-21T16:50:14.125;0.000;1;2;3;4\n") << kAll
-                                           << QList<int>{1, 1, 1, 1} << qint64(1) << qint64(0) << qint64(0);
+                                           << QList<int>{1, 1, 1, 1} << qint64(1) << qint64(0) << qint64(0) << qint64(0);
     QTest::newRow("unselected channels get nothing") << two << Selection{true, false, true, false}
-                                                     << QList<int>{2, 0, 2, 0} << qint64(2) << qint64(0) << qint64(0);
+                                                     << QList<int>{2, 0, 2, 0} << qint64(2) << qint64(0) << qint64(0) << qint64(0);
     QTest::newRow("unsaved channel selected: no points, counted")
         << two << Selection{false, true, false, false} << QList<int>{0, 0, 0, 0} << qint64(2) << qint64(0)
-        << qint64(2);
+        << qint64(2) << qint64(0);
+    // The recorder ends every row with a line feed: a last line without one is left out and told.
     QTest::newRow("truncated last line after a power loss")
         << two + "2026-07-21T16:50:14.2" << Selection{true, false, true, false} << QList<int>{2, 0, 2, 0}
-        << qint64(2) << qint64(1) << qint64(0);
+        << qint64(2) << qint64(0) << qint64(0) << qint64(1);
     QTest::newRow("last line cut inside a value")
         << two + "2026-07-21T16:50:14.225;0.100;12.3" << Selection{true, false, true, false}
-        << QList<int>{3, 0, 2, 0} << qint64(3) << qint64(0) << qint64(1);
+        << QList<int>{2, 0, 2, 0} << qint64(2) << qint64(0) << qint64(0) << qint64(1);
     QTest::newRow("line break inside a note pushed into the rows")
         << QByteArray("second line of the note\n") + two << Selection{true, false, true, false}
-        << QList<int>{2, 0, 2, 0} << qint64(2) << qint64(1) << qint64(0);
+        << QList<int>{2, 0, 2, 0} << qint64(2) << qint64(1) << qint64(0) << qint64(0);
     QTest::newRow("blank lines are no rows") << QByteArray("\n\r\n") + two + "\n" << Selection{true, false, false, false}
-                                             << QList<int>{2, 0, 0, 0} << qint64(2) << qint64(0) << qint64(0);
+                                             << QList<int>{2, 0, 0, 0} << qint64(2) << qint64(0) << qint64(0) << qint64(0);
     QTest::newRow("header only") << QByteArray() << kAll << QList<int>{0, 0, 0, 0} << qint64(0) << qint64(0)
-                                 << qint64(0);
+                                 << qint64(0) << qint64(0);
 }
 
 void TestRecordingReader::fileReading()
@@ -201,6 +203,7 @@ void TestRecordingReader::fileReading()
     QCOMPARE(read.data.rows, rowCount);
     QCOMPARE(read.data.skippedRows, skipped);
     QCOMPARE(read.data.missingValues, missing);
+    QTEST(read.data.cutLastRows, "cut");
     if (points[0] > 0)
         QCOMPARE(read.data.keys[0].first(), keyOf("2026-07-21T16:50:14.125"));
 }
@@ -254,7 +257,7 @@ void TestRecordingReader::severalFilesFormOneRecording()
 {
     QTemporaryDir dir;
     const QStringList texts{"2026-07-21T16:50:14.000;0.000;1;;;\n2026-07-21T16:50:14.500;0.500;2;;;\n",
-                            "2026-07-21T16:50:15.000;1.000;3;;;\n", "2026-07-21T16:50:15.500;1.500;4;;;"};
+                            "2026-07-21T16:50:15.000;1.000;3;;;\n", "2026-07-21T16:50:15.500;1.500;4;;;\n"};
     QStringList paths;
     for (int part = 0; part < texts.size(); ++part) {
         paths << dir.filePath(QStringLiteral("x_Save_part_%1.csv").arg(part));

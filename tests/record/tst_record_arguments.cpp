@@ -72,6 +72,8 @@ private slots:
         bad("no file without publishing", {"--no-file"}, "--no-file needs --publish");
         bad("password file without publishing", {"--password-file", "pw"}, "--password-file needs --publish");
         bad("option twice", {"--rate", "20", "--rate", "50"}, "--rate is given more than once");
+        bad("negative disk reserve", {"--disk-reserve", "-1"}, "--disk-reserve must be a number of megabytes");
+        bad("disk reserve not a number", {"--disk-reserve", "nan"}, "--disk-reserve must be");
     }
 
     void parse()
@@ -108,6 +110,13 @@ private slots:
         QVERIFY(result.options.noFile);
     }
 
+    void diskReserveInMegabytes()
+    {
+        QCOMPARE(RecordArguments::parse({}).options.diskReserveBytes.has_value(), false);
+        QCOMPARE(RecordArguments::parse({"--disk-reserve", "0.5"}).options.diskReserveBytes.value_or(-1), 512 * 1024);
+        QCOMPARE(RecordArguments::parse({"--disk-reserve=0"}).options.diskReserveBytes.value_or(-1), 0);
+    }
+
     void helpIsASwitch()
     {
         QVERIFY(RecordArguments::parse({"-h"}).options.help);
@@ -120,9 +129,9 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("usage: korvex4-record [--port PATH] [--rate HZ] [--seconds S] "
                                                "[--output DIR] [--config FILE.ini] [--notes TEXT] "
                                                "[--channels 1,2,3,4] [--publish URL] [--password-file FILE] "
-                                               "[--no-file] [--quiet]"));
+                                               "[--no-file] [--quiet] [--disk-reserve MB]"));
         // One line per option, the help switch included.
-        QCOMPARE(lines.size(), 1 + 12);
+        QCOMPARE(lines.size(), 1 + 13);
         QVERIFY(lines.last().trimmed().startsWith(QStringLiteral("--help")));
     }
 };

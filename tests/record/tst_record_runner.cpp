@@ -356,6 +356,45 @@ private slots:
         }
     }
 
+    void numbersNoDeviceFieldHoldsAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("section");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("value");
+        for (const char* value : {"nan", "inf", "-inf", "1e300", "-1e30"}) {
+            QTest::addRow("gauge factor %s", value) << QByteArray("integer") << QByteArray("gauge_1") << QByteArray(value);
+            QTest::addRow("shunt resistor %s", value) << QByteArray("float") << QByteArray("resistor_4") << QByteArray(value);
+        }
+    }
+
+    // Refused with status 2 and the setting's name before the port is even opened.
+    void numbersNoDeviceFieldHoldsAreRefused()
+    {
+        QFETCH(QByteArray, section);
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, value);
+        Bench bench;
+        QVERIFY(bench.started());
+        QFile config(bench.folder(QStringLiteral("bad-number.ini")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[integer]\nain_enable_1=true\n[" + section + "]\n" + key + "=" + value + "\n");
+        config.close();
+        QSignalSpy clientOpened(&bench.sim(), &DeviceSimulator::clientOpenChanged);
+        RecordOptions options;
+        options.configFile = config.fileName();
+        options.seconds = 1;
+        QVERIFY(bench.run(options, 20000));
+        QCOMPARE(bench.runner().exitStatus(), RecordExit::Usage);
+        QCOMPARE(bench.errors().size(), 1);
+        const QString expected = QStringLiteral("korvex4-record: %1 is not a configuration file: %2=%3 is not a number "
+                                                "the device can hold")
+                                     .arg(QDir::toNativeSeparators(config.fileName()), QString::fromLatin1(key),
+                                          QString::fromLatin1(value));
+        QVERIFY2(bench.errors().first().startsWith(expected), qPrintable(bench.errors().first()));
+        QCOMPARE(clientOpened.count(), 0);
+        QCOMPARE(bench.sim().counters().commandsReceived, quint64(0));
+    }
+
     // A channel the device has switched off cannot be recorded: a usage error, and no file.
     void channelOffOnTheDeviceIsAUsageError()
     {

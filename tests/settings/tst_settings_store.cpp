@@ -193,6 +193,8 @@ private slots:
     void iniSuffixRule();
     void configurationFileSaveAppendsSuffix();
     void configurationFileLoadNeedsAnExistingFile();
+    void configurationFileWithNumbersNoDeviceHoldsIsRefused_data();
+    void configurationFileWithNumbersNoDeviceHoldsIsRefused();
     void badFilesGiveSaneValues_data();
     void badFilesGiveSaneValues();
 
@@ -570,6 +572,53 @@ void TestSettingsStore::configurationFileLoadNeedsAnExistingFile()
     QVERIFY(ConfigurationFile::load(store, path(QStringLiteral("user.ini"))));
     QCOMPARE(store.ain_type_2(), 1);
     QCOMPARE(store.an_in1_name(), QStringLiteral("Channel 1"));
+}
+
+void TestSettingsStore::configurationFileWithNumbersNoDeviceHoldsIsRefused_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("limit");
+    for (const char *value : {"nan", "inf", "-inf", "1e300", "-1e30"}) {
+        QTest::addRow("gauge factor %s", value) << QStringLiteral("integer/gauge_2") << QString::fromLatin1(value)
+                                                << QStringLiteral("1000");
+        QTest::addRow("shunt resistor %s", value) << QStringLiteral("float/resistor_3") << QString::fromLatin1(value)
+                                                  << QStringLiteral("1000000000");
+    }
+    QTest::newRow("scaling point beyond a float") << QStringLiteral("float/ymax_range_1") << QStringLiteral("1e39")
+                                                  << QStringLiteral("3.4e+38");
+}
+
+// The window loads a user's file only when the device can hold every number in it; nothing of
+// a refused file is taken.
+void TestSettingsStore::configurationFileWithNumbersNoDeviceHoldsIsRefused()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QString, limit);
+    SettingsManager store(path(QStringLiteral("KORVEX-4.ini")));
+    const QVariantMap before = snapshot(store);
+    ChangeSpies spies(store);
+    const QString file = path(QStringLiteral("bad-number.ini"));
+    writeRaw(file, QStringLiteral("[integer]\nain_type_1=2\n[%1]\n%2=%3\n")
+                       .arg(key.section(QLatin1Char('/'), 0, 0), key.section(QLatin1Char('/'), 1), value)
+                       .toUtf8());
+    const QString name = key.section(QLatin1Char('/'), 1);
+
+    QString refusal;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused")));
+    QVERIFY(!ConfigurationFile::load(store, file, &refusal));
+    QCOMPARE(refusal, QStringLiteral("%1=%2 is not a number the device can hold (at most %3)").arg(name, value, limit));
+    QCOMPARE(spies.total(), 0);
+    QCOMPARE(snapshot(store), before);
+
+    // The same value in the program's own settings file takes the setting's default.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("%1=.* is no number the device can hold")
+                                                              .arg(name)));
+    QVERIFY(QFile::rename(file, path(QStringLiteral("KORVEX-4.ini"))));
+    store.loadSettings();
+    QCOMPARE(store.ain_type_1(), 2);
+    QCOMPARE(store.property(name.toLatin1()), before.value(name));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QFile;
+
+// Moves what was written to an open file onto the disk itself (not only into the system's
+// cache), so that a power cut cannot take it. Qt's flush() only empties its own buffer.
+namespace FileSync {
+
+// False, with the system's reason in aReason, when the disk did not take the data.
+bool dataSync(QFile& aFile, QString* aReason = nullptr);
+
+// The system's text for its last error (errno, GetLastError), for messages that must say why.
+QString lastErrorText();
+
+} // namespace FileSync
