@@ -81,9 +81,19 @@ void CalibrationTransfer::dropCommitToken(const QString& reason)
     setCommitToken(false);
 }
 
+bool CalibrationTransfer::finishSaveCheck(const QByteArray& readBack)
+{
+    m_saveCheckRunning = false;
+    const bool match = m_commitToken && readBack == m_expectedReadBack;
+    if (!match)
+        dropCommitToken(QStringLiteral("the device no longer holds the verified table"));
+    return match;
+}
+
 void CalibrationTransfer::endSave(bool confirmed)
 {
     m_saveRunning = false;
+    m_saveCheckRunning = false;
     if (confirmed)
         dropCommitToken(QStringLiteral("saved to permanent memory"));
 }
@@ -111,6 +121,7 @@ CalibrationTransfer::Cancelled CalibrationTransfer::cancel(const QString& reason
     m_flowState = FlowState::Idle;
     m_plainDownload = false;
     m_saveRunning = false;
+    m_saveCheckRunning = false;
     m_statusPurpose = StatusPurpose::None;
     m_sendPolls = 0;
     m_downloadAttempt = 0;

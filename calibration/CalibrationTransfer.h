@@ -9,7 +9,9 @@
 // The calibration transfers of one connection in one place: what the next downloaded table is
 // for, the upload in flight and its send check, the commit and the status query. A verified
 // upload makes the commit token; the token is the only thing that allows a commit, and
-// everything that may have changed the device's working table since takes it away.
+// everything that may have changed the device's working table since takes it away. A device
+// can restart without its port closing (a dip in the supply behind a powered hub), which the
+// program cannot see, so a commit first reads the table back once more.
 class CalibrationTransfer : public QObject
 {
     Q_OBJECT
@@ -36,8 +38,12 @@ public:
     void beginPlainDownload();
     bool isPlainDownloadRunning() const { return m_plainDownload; }
     void endPlainDownload() { m_plainDownload = false; }
-    // A table is awaited: by a plain download or by an upload's backup or read-back.
-    bool awaitsTable() const { return m_plainDownload || m_flowState != Calibration::FlowState::Idle; }
+    // A table is awaited: by a plain download, by an upload's backup or read-back, or by the
+    // check before a commit.
+    bool awaitsTable() const
+    {
+        return m_plainDownload || m_flowState != Calibration::FlowState::Idle || m_saveCheckRunning;
+    }
     void restartDownloadAttempts() { m_downloadAttempt = 1; }
     int downloadAttempt() const { return m_downloadAttempt; }
     // Counts one more attempt; false when all attempts are spent.
@@ -62,8 +68,17 @@ public:
     bool hasCommitToken() const { return m_commitToken; }
     // Something may have changed the device's working table: logged with the reason.
     void dropCommitToken(const QString& reason);
-    void beginSave() { m_saveRunning = true; }
+    // A commit begins by reading the device's table back.
+    void beginSave()
+    {
+        m_saveRunning = true;
+        m_saveCheckRunning = true;
+    }
     bool isSaveRunning() const { return m_saveRunning; }
+    bool isSaveCheckRunning() const { return m_saveCheckRunning; }
+    // The table read back before the commit: true when the device still holds the verified
+    // one; otherwise the token is gone, since the working table is no longer what was checked.
+    bool finishSaveCheck(const QByteArray& readBack);
     // A confirmed save has used the token; an unconfirmed one leaves it for another try.
     void endSave(bool confirmed);
 
@@ -93,6 +108,7 @@ private:
     QByteArray m_uploadBlock;
     QByteArray m_expectedReadBack;
     bool m_saveRunning = false;
+    bool m_saveCheckRunning = false;
     StatusPurpose m_statusPurpose = StatusPurpose::None;
     bool m_commitToken = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace Fluxload {
@@ -29,5 +30,14 @@ bool assembleImage(const ImageLayout &layout, std::FILE *bootLoader, std::FILE *
 
 // The length of an open file, read from its start; false when it cannot be told.
 bool fileSize(std::FILE *file, std::uint64_t *size);
+
+// Why the named file cannot be read whole as an image, told before it is opened (opening a
+// pipe may wait for a writer for ever): a folder, a pipe or a device, or more bytes than the
+// download command can count. The message to print, or empty when it may be opened; a file
+// that is not there is left to the opening, which says so.
+std::string imageFileProblem(const std::string &name);
+
+// More bytes than this cannot be downloaded: the download command counts them in 32 bits.
+inline constexpr std::uint64_t MaxImageSize = 0xFFFFFFFFu;
 
 } // namespace Fluxload

@@ -41,6 +41,11 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool openFile(const std::string &name, File *file, Console &console)
 {
+    const std::string problem = imageFileProblem(name);
+    if (!problem.empty()) {
+        console.print(problem);
+        return false;
+    }
     file->reset(std::fopen(name.c_str(), "rb"));
     if (!*file)
         console.print(format("Failed to open file: %s\n", name.c_str()));
@@ -48,16 +53,28 @@ bool openFile(const std::string &name, File *file, Console &console)
 }
 
 // The sizes are read before anything is loaded: an image that cannot be right is refused with
-// its reason before the port is touched. Empty: it could not be planned, which prints nothing.
+// its reason before the port is touched. Empty: the download may go on, or the boot loader
+// does not end before the program address, which fails the download without a message.
 std::string checkImage(const Settings &settings, std::FILE *bootLoader, std::FILE *application, ImageLayout *layout)
 {
     std::uint64_t bootSize = 0;
     std::uint64_t applicationSize = 0;
-    if ((bootLoader && !fileSize(bootLoader, &bootSize)) || !fileSize(application, &applicationSize))
-        return {};
+    if (bootLoader && !fileSize(bootLoader, &bootSize))
+        return format("ERROR: The size of %s cannot be read.\n", settings.bootLoaderFile.c_str());
+    if (!fileSize(application, &applicationSize))
+        return format("ERROR: The size of %s cannot be read.\n", settings.applicationFile.c_str());
     if (applicationSize == 0)
         return format("ERROR: The image file %s is empty.\n", settings.applicationFile.c_str());
     *layout = planImage(bootLoader != nullptr, bootSize, applicationSize, settings.programAddress);
+    if (!layout->valid && !bootLoader)
+        return format("ERROR: The image file %s is too large (%llu bytes): a download carries at most %llu bytes.\n",
+                      settings.applicationFile.c_str(), static_cast<unsigned long long>(applicationSize),
+                      static_cast<unsigned long long>(MaxImageSize));
+    if (!layout->valid && bootSize <= settings.programAddress)
+        return format("ERROR: The image (%llu bytes with the boot loader) is too large: a download carries at most "
+                      "%llu bytes.\n",
+                      static_cast<unsigned long long>(settings.programAddress + applicationSize),
+                      static_cast<unsigned long long>(MaxImageSize));
     if (layout->valid && std::uint64_t(layout->downloadAddress) + layout->size > DeviceFlashSize)
         return format("ERROR: The image (%llu bytes at 0x%x) does not fit the device's flash (%llu bytes).\n",
                       static_cast<unsigned long long>(layout->size), unsigned(layout->downloadAddress),

@@ -124,6 +124,21 @@ Please try again.</source>
 Lütfen tekrar deneyin.</translation>
     </message>
     <message>
+        <source>The device did not answer the check before saving.
+Nothing was saved; check the device and try again.</source>
+        <translation>Cihaz kayıttan önceki denetime yanıt vermedi.
+Hiçbir şey kaydedilmedi; cihazı kontrol edip tekrar deneyin.</translation>
+    </message>
+    <message>
+        <source>The device no longer holds the verified calibration
+(it may have restarted since the upload). Nothing was saved;
+upload the calibration file again, then save.</source>
+        <translation>Cihaz artık doğrulanan kalibrasyonu tutmuyor
+(yüklemeden sonra yeniden başlamış olabilir).
+Hiçbir şey kaydedilmedi; kalibrasyon dosyasını
+yeniden yükleyin, sonra kaydedin.</translation>
+    </message>
+    <message>
         <source>Confirming the save with the device...</source>
         <translation>Kayıt cihazla doğrulanıyor...</translation>
     </message>

@@ -17,6 +17,7 @@ packages=(
     clang libclang-rt-14-dev
     mosquitto mosquitto-clients libmosquitto-dev python3-paho-mqtt openssl
     libfast-float-dev python3-pandas
+    lintian help2man
 )
 
 missing=()

@@ -457,6 +457,7 @@ private:
     void startCalibrationSendCheck(bool isSave);
     void calibrationSendCheck();
     void finishCalibrationSave(bool success, const QString& message);
+    void commitCheckedCalibration(const QByteArray& readBack);
     void startStatusQuery(CalibrationTransfer::StatusPurpose purpose);
     void finishStatusQuery(const QByteArray& frame);
 

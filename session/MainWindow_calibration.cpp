@@ -147,6 +147,11 @@ void MainWindow::onCalibrationDownloadTimeout()
     }
 
     qWarning() << "Calibration download TIMEOUT - device did not respond! flowState:" << calibrationFlowState();
+    if (m_calibration->isSaveCheckRunning()) {
+        finishCalibrationSave(false, tr("The device did not answer the check before saving.\nNothing was saved; "
+                                        "check the device and try again."));
+        return;
+    }
     switch (m_calibration->flowState()) {
     case FlowState::BackingUp:
         failCalibrationFlow(tr("Automatic backup failed: device did not respond to the\ncalibration read command. "
@@ -169,6 +174,10 @@ void MainWindow::onCalibrationDataReceived(QByteArray aData)
 {
     if (!m_calibration->awaitsTable())
         return;
+    if (m_calibration->isSaveCheckRunning()) {
+        commitCheckedCalibration(aData);
+        return;
+    }
     switch (m_calibration->flowState()) {
     case FlowState::Idle:
         saveCalibrationToFile(aData);
@@ -310,10 +319,26 @@ void MainWindow::saveCalibrationToFlash()
     }
     m_calibration->beginSave();
     m_sequencer->call([this] { emit serial_add_queue(true); });
+    emit toggleWidgetInteraction(false, tr("Saving calibration to permanent memory. Please wait..."));
+    // A device that restarted since the upload holds its old table again, and the program is
+    // not told when the port stays open: only the table read back now may be committed.
+    startCalibrationTableDownload(true);
+}
+
+void MainWindow::commitCheckedCalibration(const QByteArray& readBack)
+{
+    const bool held = m_calibration->finishSaveCheck(readBack);
+    qInfo() << "Calibration check before save:" << (held ? "MATCH" : "MISMATCH") << "(rx" << readBack.size()
+            << "bytes)";
+    if (!held) {
+        finishCalibrationSave(false, tr("The device no longer holds the verified calibration\n(it may have "
+                                        "restarted since the upload). Nothing was saved;\nupload the "
+                                        "calibration file again, then save."));
+        return;
+    }
     sendCommand(Protocol::frameSTOP());
     sendCommand(Protocol::frameSETTINGS());
     sendCommand(Protocol::calibSave());
-    emit toggleWidgetInteraction(false, tr("Saving calibration to permanent memory. Please wait..."));
     m_sequencer->call([this] { startCalibrationSendCheck(true); });
 }
 

@@ -97,6 +97,9 @@ public:
         StrayBytesBeforeHeader,  // param bytes (default 5) before 0xAA 0xAA
         WrongFooter,             // footer 0x55 0x54
         RejectChecksum,          // the next uploads are refused as if their checksum were wrong
+        RestartAfterReadBack,    // after an accepted upload the device sends the next table, then restarts
+                                 // from permanent memory with the port left open (a power dip behind a
+                                 // powered hub); count: uploads affected
     };
     enum class StatusFault { None, Silence, WrongHeader, WrongFooter, WrongLength };
     enum class BootLoaderFault {
@@ -119,7 +122,7 @@ public:
     static QString defaultLinkPath();  // $XDG_RUNTIME_DIR/ttyKORVEX0, or /tmp/ttyKORVEX0
     QString ptyPath() const;         // the pty slave it currently points at (empty while unplugged)
     bool isClientOpen() const;       // some process has the slave open
-    void powerCycle();               // reboot: working memory reloaded from permanent memory
+    void powerCycle();               // reboot: working memory reloaded from permanent memory, the port stays open
 
     // ---- what the device received ------------------------------------------------------
     QList<TranscriptEntry> transcript() const;

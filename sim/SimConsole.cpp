@@ -40,6 +40,7 @@ const Named CalibrationFaults[] = {
     {"stray", int(Sim::CalibrationFault::StrayBytesBeforeHeader)},
     {"footer", int(Sim::CalibrationFault::WrongFooter)},
     {"reject", int(Sim::CalibrationFault::RejectChecksum)},
+    {"restart", int(Sim::CalibrationFault::RestartAfterReadBack)},
 };
 const Named StatusFaults[] = {
     {"off", int(Sim::StatusFault::None)},
@@ -95,14 +96,16 @@ QString SimConsole::helpText()
         "                                bad-version, bad-rate, bad-first, short [P bytes], trickle [P ms],\n"
         "                                silent (N requests unanswered), readback (after a save), off\n"
         "  calib-fault KIND [N] [P]      next N calibration transfers: silent, stray [P bytes], footer,\n"
-        "                                reject (uploads refused), off\n"
+        "                                reject (uploads refused), restart (each of the next N accepted\n"
+        "                                uploads: the device sends its read-back, then restarts with the\n"
+        "                                port left open), off\n"
         "  status-fault KIND [N]         next N status dumps: silence, header, footer, length, off\n"
         "  boot-fault KIND [N] [P]       boot loader: nak, error [status byte P, default 68 = 0x44],\n"
         "                                silence, off (N < 0: until off)\n"
         "  unplug [S]                    pull the cable; plug it back after S seconds (none: for good)\n"
         "  replug                        plug the cable back in (the device powers up)\n"
         "  unopenable on|off             the port is there but cannot be opened\n"
-        "  power-cycle                   restart the device from permanent memory\n"
+        "  power-cycle                   restart the device from permanent memory (the port stays open)\n"
         "  clear                         every fault off, cable plugged in\n"
         "  quit                          stop the simulator");
 }

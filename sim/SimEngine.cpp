@@ -309,6 +309,7 @@ void SimEngine::tick()
                 m_trickle.clear();
         }
         flushOutput();
+        restartWhenSent();
         events.swap(m_events);
     }
     for (const Event &e : std::as_const(events)) {
@@ -548,6 +549,7 @@ void SimEngine::finishBlock()
         if (!forcedReject && SimCodec::decodeCalibrationBlock(block, &table)) {
             m_calibration = table;
             m_status.lastCalibrationOp = CalibOpTaken;
+            armRestartAfterReadBack();
         } else {
             ++m_status.calibrationRejects;
             m_status.lastCalibrationOp = CalibOpRejected;
@@ -643,7 +645,8 @@ void SimEngine::sendCalibration()
 {
     using CF = Sim::CalibrationFault;
     const CF fault = m_calibFault;
-    const bool faulty = fault != CF::None && fault != CF::RejectChecksum && SimCountdown::take(m_calibFaultCount);
+    const bool faulty = fault != CF::None && fault != CF::RejectChecksum && fault != CF::RestartAfterReadBack
+                        && SimCountdown::take(m_calibFaultCount);
     QByteArray frame = SimCodec::calibrationFrame(m_calibration);
     if (faulty) {
         switch (fault) {
@@ -662,6 +665,7 @@ void SimEngine::sendCalibration()
         }
     }
     queueOutput(frame);
+    noteTableSent();
 }
 
 void SimEngine::sendStatus()
@@ -1093,6 +1097,8 @@ void SimEngine::clearFaults()
         m_readbackDiffPending = false;
         m_calibFault = Sim::CalibrationFault::None;
         m_calibFaultCount = 0;
+        m_restartArmed = false;
+        m_restartWhenSent = false;
         m_statusFault = Sim::StatusFault::None;
         m_statusFaultCount = 0;
         m_bootLoader.setNakCount(0);

@@ -128,6 +128,10 @@ private:
     void sendCalibration();
     void sendStatus();
     void enterBootLoader();
+    // A restart the host is not told of (SimEngine_restart.cpp).
+    void armRestartAfterReadBack();
+    void noteTableSent();
+    void restartWhenSent();
     void handleBootLoaderInput(const QByteArray &bytes);
     void writeImage();
     void emitPackets();
@@ -235,6 +239,8 @@ private:
     Sim::CalibrationFault m_calibFault = Sim::CalibrationFault::None;
     int m_calibFaultCount = 0;
     int m_calibFaultParam = 0;
+    bool m_restartArmed = false;       // the next table sent is followed by a restart
+    bool m_restartWhenSent = false;    // restart once the output has left
     Sim::StatusFault m_statusFault = Sim::StatusFault::None;
     int m_statusFaultCount = 0;
     bool m_unopenable = false;

@@ -35,6 +35,11 @@ inline constexpr quint64 kMaxIncomingFrameBytes = 4 * 1024;
 // Clients served at once; the next one is closed with kTooManyClientsReason.
 inline constexpr int kMaxClients = 16;
 inline constexpr char kTooManyClientsReason[] = "too many clients";
+// A connection has this long to finish its WebSocket handshake, and only this many may be in
+// their handshake at once; beyond that the one waiting longest is closed. Each holds a file of
+// the program, so connections that never finish cannot use them all up.
+inline constexpr int kHandshakeTimeoutMs = 3000;
+inline constexpr int kMaxPendingHandshakes = 32;
 // Lines about refused and coming and going clients, at most one per kind this often.
 inline constexpr qint64 kClientLogIntervalMs = 60 * 1000;
 

@@ -13,7 +13,11 @@
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
 
+#include <utility>
+
 namespace {
+
+constexpr char kHandshakeDeadline[] = "handshake deadline";
 
 // Browsers send the page's origin; a web site open in the user's browser must not be able to
 // read the measurement, and neither may a sandboxed frame of one, which sends "null". Tools
@@ -58,6 +62,9 @@ bool StreamServer::start(quint16 aPort, QString* aError)
     }
     m_server = new QWebSocketServer(QString::fromLatin1(StreamConstants::kServerName),
                                     QWebSocketServer::NonSecureMode, this);
+    // The servers' own pending queues are emptied as soon as they fill; the handshakes are
+    // bounded below.
+    m_server->setMaxPendingConnections(StreamConstants::kMaxPendingHandshakes);
     connect(m_server, &QWebSocketServer::originAuthenticationRequired, this, &StreamServer::checkOrigin,
             Qt::DirectConnection);
     connect(m_server, &QWebSocketServer::newConnection, this, &StreamServer::acceptConnections);
@@ -82,6 +89,10 @@ void StreamServer::stop()
 {
     if (m_statisticsTimer)
         m_statisticsTimer->stop();
+    for (QTcpSocket* socket : std::exchange(m_handshaking, {})) {
+        socket->disconnect(this);
+        socket->abort();
+    }
     std::map<QWebSocket*, Client> clients;
     clients.swap(m_clients);
     for (auto& [socket, client] : clients) {
@@ -132,13 +143,59 @@ void StreamServer::upgradeConnections()
     // where it is dropped by whole messages, instead of megabytes of stale stream on the wire.
     while (QTcpSocket* socket = m_tcpServer->nextPendingConnection()) {
         socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, StreamConstants::kSocketSendBufferBytes);
+        // A new connection may be a client that is about to finish in a moment; the one waiting
+        // longest is the likeliest never to.
+        if (m_handshaking.size() >= StreamConstants::kMaxPendingHandshakes)
+            closeHandshake(m_handshaking.first(), QStringLiteral("handshakes"),
+                           QStringLiteral("Live stream: closed a connection that did not finish its handshake: "
+                                          "already %1 waiting")
+                               .arg(StreamConstants::kMaxPendingHandshakes));
+        m_handshaking.append(socket);
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { endHandshake(socket); });
+        connect(socket, &QObject::destroyed, this, [this, socket] { endHandshake(socket); });
+        auto* deadline = new QTimer(socket);
+        deadline->setObjectName(QLatin1String(kHandshakeDeadline));
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [this, socket] {
+            closeHandshake(socket, QStringLiteral("handshake time"),
+                           QStringLiteral("Live stream: closed a connection that did not finish its handshake "
+                                          "within %1 ms")
+                               .arg(StreamConstants::kHandshakeTimeoutMs));
+        });
+        deadline->start(StreamConstants::kHandshakeTimeoutMs);
         m_server->handleConnection(socket);
     }
+}
+
+// The handshake ended one way or the other: the connection no longer counts, nor is timed.
+void StreamServer::endHandshake(QTcpSocket* aSocket)
+{
+    if (!m_handshaking.removeOne(aSocket))
+        return;
+    aSocket->disconnect(this);
+    delete aSocket->findChild<QTimer*>(QLatin1String(kHandshakeDeadline), Qt::FindDirectChildrenOnly);
+}
+
+void StreamServer::closeHandshake(QTcpSocket* aSocket, const QString& aKind, const QString& aLine)
+{
+    if (!m_handshaking.contains(aSocket))
+        return;
+    m_clientLog.warning(aKind, aLine);
+    endHandshake(aSocket);
+    // The WebSocket server deletes the socket once it has disconnected.
+    aSocket->abort();
 }
 
 void StreamServer::acceptConnections()
 {
     while (QWebSocket* socket = m_server->nextPendingConnection()) {
+        // The connection that finished its handshake, known by its far end on this computer.
+        for (QTcpSocket* waiting : std::as_const(m_handshaking)) {
+            if (waiting->peerPort() == socket->peerPort() && waiting->peerAddress() == socket->peerAddress()) {
+                endHandshake(waiting);
+                break;
+            }
+        }
         if (int(m_clients.size()) >= StreamConstants::kMaxClients) {
             m_clientLog.warning(QStringLiteral("too many"),
                                 QStringLiteral("Live stream: refused a client: already %1 clients")

@@ -13,6 +13,7 @@
 #include <map>
 
 class QTcpServer;
+class QTcpSocket;
 class QTimer;
 class QWebSocket;
 class QWebSocketCorsAuthenticator;
@@ -21,6 +22,8 @@ class QWebSocketServer;
 // The network side of the live stream, living on a thread of its own: a WebSocket server on
 // 127.0.0.1 that sends every batch of samples to every client, each at its own pace. Only
 // programs on this computer are served, a bounded number of them, and none may send it much.
+// Connections still in their handshake are bounded too, in number and in time, so that ones
+// that never finish cannot take the program's files.
 class StreamServer : public QObject
 {
     Q_OBJECT
@@ -51,6 +54,8 @@ private:
 
     void upgradeConnections();
     void acceptConnections();
+    void endHandshake(QTcpSocket* aSocket);
+    void closeHandshake(QTcpSocket* aSocket, const QString& aKind, const QString& aLine);
     void checkOrigin(QWebSocketCorsAuthenticator* aAuthenticator);
     void pump(Client& aClient);
     void removeClient(QWebSocket* aSocket);
@@ -60,6 +65,8 @@ private:
     QWebSocketServer* m_server = nullptr;   // the WebSocket handshake
     QTimer* m_statisticsTimer = nullptr;
     std::map<QWebSocket*, Client> m_clients;
+    // Connections handed to m_server whose handshake has not ended, the oldest first.
+    QList<QTcpSocket*> m_handshaking;
     QByteArray m_channelsJson;
     quint64 m_sequence = 0;
     int m_sentThisSecond = 0;

@@ -74,5 +74,16 @@ int main(int argc, char* argv[])
                                                              "RAM only).\nVerify your measurements, then use SAVE TO "
                                                              "DEVICE FLASH\nto make it permanent.")));
     ok &= save(harness.window(), out.filePath(QStringLiteral("calibration_result_light.png")));
+    // The save refused because the device restarted since the upload, in English and in Turkish.
+    const char* languages[] = {"english", "turkish"};
+    for (int language = 0; language <= 1; ++language) {
+        settings.setAppLanguage(language);
+        controller.onRequestToChangeLanguage();
+        emit controller.calibrationSaveFinished(
+            false, MainWindow::tr("The device no longer holds the verified calibration\n(it may have restarted since "
+                                  "the upload). Nothing was saved;\nupload the calibration file again, then save."));
+        ok &= save(harness.window(),
+                   out.filePath(QStringLiteral("calibration_save_refused_%1.png").arg(QLatin1String(languages[language]))));
+    }
     return ok ? 0 : 1;
 }

@@ -233,6 +233,10 @@ private slots:
         QCOMPARE(sim().permanentCalibrationTable(), edited);
         const QList<QByteArray> commands = sim().receivedCommands();
         QVERIFY(commands.indexOf(kStatusDump) > commands.indexOf(kCalibSave));
+        // The table is read back once more just before the save.
+        QVERIFY(commands.lastIndexOf(kCalibDownload) >= 0);
+        QVERIFY(commands.lastIndexOf(kCalibDownload) < commands.indexOf(kCalibSave));
+        QCOMPARE(log.count(QStringLiteral("Calibration check before save: MATCH (rx 2116 bytes)")), 1);
         QCOMPARE(blocking.last().at(0).toBool(), true);
     }
 
@@ -655,6 +659,59 @@ private slots:
         QTest::qWait(400);
         QVERIFY(!sim().receivedCommands().contains(kCalibSave));
         QCOMPARE(sim().permanentCalibrationTable(), permanent);
+    }
+
+    // A device that restarts without its port closing holds its permanent table again, and the
+    // program is not told: the commit checks the table once more and refuses with the reason.
+    void commitAfterARestartWithoutPortClose_data()
+    {
+        QTest::addColumn<QString>("restart");
+        QTest::addColumn<QString>("refusal");
+        const QString restarted = QStringLiteral(
+            "The device no longer holds the verified calibration\n(it may have restarted since the upload). "
+            "Nothing was saved;\nupload the calibration file again, then save.");
+        QTest::newRow("power dip after the read-back") << "dip" << restarted;
+        QTest::newRow("power cycle") << "cycle" << restarted;
+        QTest::newRow("no answer to the check")
+            << "silent"
+            << "The device did not answer the check before saving.\nNothing was saved; check the device and try "
+               "again.";
+    }
+    void commitAfterARestartWithoutPortClose()
+    {
+        QFETCH(QString, restart);
+        QFETCH(QString, refusal);
+        QVERIFY(startConnected());
+        const QVector<float> permanent = sim().permanentCalibrationTable();
+        const QVector<float> table = distinctTable(4.5f);
+        if (restart == QLatin1String("dip"))
+            sim().setCalibrationFault(DeviceSimulator::CalibrationFault::RestartAfterReadBack, 1);
+        QVERIFY(uploadVerified(table));
+        if (restart == QLatin1String("cycle"))
+            sim().powerCycle();
+        else if (restart == QLatin1String("silent"))
+            sim().setCalibrationFault(DeviceSimulator::CalibrationFault::SilentRequests, -1);
+        if (restart != QLatin1String("silent")) {
+            QTRY_COMPARE_WITH_TIMEOUT(sim().calibrationTable(), permanent, 5000);
+            QCOMPARE(sim().statusCounters().resetCause, 1u);
+        }
+        QVERIFY(sim().isClientOpen());
+        QVERIFY(window().isCalibrationCommitAvailable());
+
+        sim().clearTranscript();
+        QSignalSpy saved(&window(), &MainWindow::calibrationSaveFinished);
+        QSignalSpy blocking(&window(), &MainWindow::toggleWidgetInteraction);
+        window().saveCalibrationToFlash();
+        QVERIFY(saved.wait(kFlowMs));
+        QCOMPARE(saved.first().at(1).toString(), refusal);
+        QCOMPARE(saved.first().at(0).toBool(), false);
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(blocking.last().at(0).toBool(), true);
+        QVERIFY(!sim().receivedCommands().contains(kCalibSave));
+        QVERIFY(sim().receivedCommands().contains(kCalibDownload));
+        QCOMPARE(sim().permanentCalibrationTable(), permanent);
+        // A table seen to be gone takes the commit away; a check not answered leaves it to retry.
+        QCOMPARE(window().isCalibrationCommitAvailable(), restart == QLatin1String("silent"));
     }
 
     // A status query ended by a disconnect or a new connect at any of its steps leaves nothing

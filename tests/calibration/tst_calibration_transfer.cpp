@@ -103,6 +103,8 @@ private slots:
         QTest::newRow("confirmed save") << "save ok" << false;
         QTest::newRow("unconfirmed save") << "save failed" << true;
         QTest::newRow("named reason") << "drop" << false;
+        QTest::newRow("device holds the table before the save") << "check same" << true;
+        QTest::newRow("device lost the table before the save") << "check other" << false;
     }
     void tokenTakenAway()
     {
@@ -124,6 +126,15 @@ private slots:
             transfer.beginSave();
             transfer.endSave(parts.last() == QLatin1String("ok"));
             QVERIFY(!transfer.isSaveRunning());
+        } else if (parts.first() == QLatin1String("check")) {
+            transfer.beginSave();
+            QVERIFY(transfer.awaitsTable());
+            QByteArray readBack = kTable;
+            if (parts.last() == QLatin1String("other"))
+                readBack[7] = '\x00';
+            QCOMPARE(transfer.finishSaveCheck(readBack), kept);
+            QVERIFY(!transfer.awaitsTable());
+            QCOMPARE(transfer.isSaveRunning(), true);
         } else
             transfer.dropCommitToken(QStringLiteral("link recovery"));
         QCOMPARE(transfer.hasCommitToken(), kept);

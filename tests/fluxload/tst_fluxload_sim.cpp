@@ -7,11 +7,14 @@
 #include "fluxload/Fluxload.h"
 
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -57,6 +60,7 @@ private slots:
 
 private:
     QString writeFile(const QString &name, const QByteArray &bytes);
+    QString sparseFile(const QString &name, qint64 size);
     ToolRun runTool(const QStringList &arguments);
 
     std::unique_ptr<DeviceSimulator> m_sim;
@@ -271,6 +275,32 @@ void TestFluxloadSim::failsBeforeTheDevice_data()
         << QStringList{QStringLiteral("-l"), QStringLiteral("IMAGE"), QStringLiteral("HUGE"), QStringLiteral("-c"),
                        QStringLiteral("PORT")}
         << QByteArray("ERROR: The image (262145 bytes at 0x0) does not fit the device's flash (262144 bytes).\n");
+    // Images that cannot be read whole: more than the download's 32-bit count, a folder, a pipe
+    // (which may never end, or never start), a device.
+    QTest::newRow("image over 4 GiB") << QStringList{QStringLiteral("OVER4G"), QStringLiteral("-c"), QStringLiteral("PORT")}
+        << QByteArray("ERROR: The image file OVER4G is too large (4294967297 bytes): a download carries at most "
+                      "4294967295 bytes.\n");
+    QTest::newRow("boot loader and image over 4 GiB together")
+        << QStringList{QStringLiteral("-l"), QStringLiteral("IMAGE"), QStringLiteral("NEAR4G"), QStringLiteral("-c"),
+                       QStringLiteral("PORT")}
+        << QByteArray("ERROR: The image (4294967296 bytes with the boot loader) is too large: a download carries at "
+                      "most 4294967295 bytes.\n");
+    const QByteArray notRegular = " is not a regular file (a pipe or a device): an image must be a file that can be "
+                                  "read whole.\n";
+    QTest::newRow("folder") << QStringList{QStringLiteral("FOLDER"), QStringLiteral("-c"), QStringLiteral("PORT")}
+                            << QByteArray("ERROR: FOLDER is a folder, not an image file.\n");
+    QTest::newRow("folder as the boot loader")
+        << QStringList{QStringLiteral("-l"), QStringLiteral("FOLDER"), QStringLiteral("IMAGE"), QStringLiteral("-c"),
+                       QStringLiteral("PORT")}
+        << QByteArray("ERROR: FOLDER is a folder, not an image file.\n");
+    QTest::newRow("named pipe without a writer")
+        << QStringList{QStringLiteral("FIFO"), QStringLiteral("-c"), QStringLiteral("PORT")}
+        << "ERROR: FIFO" + notRegular;
+    QTest::newRow("standard input, a pipe")
+        << QStringList{QStringLiteral("/dev/stdin"), QStringLiteral("-c"), QStringLiteral("PORT")}
+        << "ERROR: /dev/stdin" + notRegular;
+    QTest::newRow("device") << QStringList{QStringLiteral("/dev/null"), QStringLiteral("-c"), QStringLiteral("PORT")}
+                            << "ERROR: /dev/null" + notRegular;
 }
 
 void TestFluxloadSim::failsBeforeTheDevice()
@@ -280,21 +310,37 @@ void TestFluxloadSim::failsBeforeTheDevice()
     const QString image = writeFile(QStringLiteral("image.bin"), pattern(20, 1));
     const QString empty = writeFile(QStringLiteral("empty.bin"), QByteArray());
     const QString huge = writeFile(QStringLiteral("huge.bin"), pattern(0x40000 - 0x4000 + 1, 2));
-    for (QString &argument : arguments) {
-        if (argument == QLatin1String("IMAGE"))
-            argument = image;
-        else if (argument == QLatin1String("EMPTY"))
-            argument = empty;
-        else if (argument == QLatin1String("HUGE"))
-            argument = huge;
-        else if (argument == QLatin1String("PORT"))
-            argument = m_sim->portPath();
-    }
-    output.replace("EMPTY", QFile::encodeName(empty));
+    // Sparse: their size costs no disk.
+    const QMap<QString, QString> paths = {
+        {QStringLiteral("IMAGE"), image},
+        {QStringLiteral("EMPTY"), empty},
+        {QStringLiteral("HUGE"), huge},
+        {QStringLiteral("OVER4G"), sparseFile(QStringLiteral("over4g.bin"), 0x100000001LL)},
+        {QStringLiteral("NEAR4G"), sparseFile(QStringLiteral("near4g.bin"), 0x100000000LL - 0x4000)},
+        {QStringLiteral("FOLDER"), m_dir->path()},
+        {QStringLiteral("FIFO"), m_dir->filePath(QStringLiteral("image.fifo"))},
+        {QStringLiteral("PORT"), m_sim->portPath()},
+    };
+    QCOMPARE(::mkfifo(QFile::encodeName(paths.value(QStringLiteral("FIFO"))).constData(), 0600), 0);
+    for (QString &argument : arguments)
+        argument = paths.value(argument, argument);
+    for (auto it = paths.begin(); it != paths.end(); ++it)
+        output.replace(it.key().toLatin1(), QFile::encodeName(it.value()));
     const ToolRun run = runTool(arguments);
     QCOMPARE(run.exitCode, 255);
     QVERIFY2(run.output.startsWith(output), run.output.constData());
+    // Refused before the port: the banner follows the opening of the port.
+    QVERIFY(!run.output.contains("Erasing Flash"));
     QVERIFY(SimBootLoaderSession::packets(*m_sim).isEmpty());
+}
+
+QString TestFluxloadSim::sparseFile(const QString &name, qint64 size)
+{
+    const QString path = m_dir->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+        return QString();
+    return path;
 }
 
 QTEST_GUILESS_MAIN(TestFluxloadSim)

@@ -36,6 +36,34 @@ expect /usr/share/applications/korvex4.desktop
 expect /usr/share/icons/hicolor/scalable/apps/korvex4.svg
 expect /usr/lib/udev/rules.d/60-korvex4.rules
 expect /usr/share/korvex4/translations/turkish.qm
+expect /usr/share/doc/korvex4/copyright
+expect /usr/share/doc/korvex4/changelog.gz
+for p in korvex4 korvex4-record korvex4-sim fluxload; do
+    expect /usr/share/man/man1/$p.1.gz
+done
+
+# The maintainer is a name and an address.
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+if printf '%s' "$maintainer" | grep -Eq '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$'; then
+    echo "ok       maintainer $maintainer"
+else
+    echo "WRONG    maintainer '$maintainer'"
+    failures=$((failures + 1))
+fi
+
+# Debian's own check of the package: no error and no warning.
+if command -v lintian >/dev/null; then
+    if lintian --fail-on error,warning "$deb" >"$out/lintian.txt" 2>&1; then
+        echo "ok       lintian"
+    else
+        echo "FAILED   lintian"
+        grep -E '^(E|W): ' "$out/lintian.txt" || cat "$out/lintian.txt"
+        failures=$((failures + 1))
+    fi
+else
+    echo "MISSING  lintian (scripts/setup.sh installs it)"
+    failures=$((failures + 1))
+fi
 
 # The program link points at the program in the private folder.
 link=$(dpkg-deb -c "$deb" | awk '$6 == "./usr/bin/korvex4" { print $8 }')
@@ -94,10 +122,30 @@ else
     echo "FAILED   installed korvex4-record --help"
     failures=$((failures + 1))
 fi
+# Each tool's manual page lists every option its help gives.
+for p in korvex4-record korvex4-sim fluxload; do
+    help=$(HOME="$scratch_home" "$root/usr/bin/$p" --help 2>&1 || true)
+    page=$(gzip -dc "$root/usr/share/man/man1/$p.1.gz" | sed 's/\\-/-/g')
+    options=$(printf '%s\n' "$help" | grep -Eo -- '(^|[[:space:]])--?[[:alnum:]][[:alnum:]-]*' | sed 's/^[[:space:]]*//' | sort -u)
+    missing_options=""
+    for o in $options; do
+        printf '%s' "$page" | grep -qF -- "$o" || missing_options="$missing_options $o"
+    done
+    if [ -n "$options" ] && [ -z "$missing_options" ]; then
+        echo "ok       manual page of $p lists its $(printf '%s\n' $options | wc -l) options"
+    else
+        echo "MISSING  manual page of $p:${missing_options:- no options in its help}"
+        failures=$((failures + 1))
+    fi
+done
+
 # The window starts, loads its pages and ends on SIGTERM with status 0.
 log="$scratch_home/Documents/Telmora_Measurement_Technologies/Logs/TelmoraNOX1704_log.txt"
-HOME="$scratch_home" XDG_RUNTIME_DIR="$scratch_home" QT_QPA_PLATFORM=offscreen "$root/usr/bin/korvex4" \
-    >"$out/window.out" 2>&1 &
+# A temporary folder of its own gives it a single-instance key of its own, so a copy of the
+# program running beside the test does not turn it away.
+mkdir -p "$scratch_home/tmp"
+HOME="$scratch_home" XDG_RUNTIME_DIR="$scratch_home" TMPDIR="$scratch_home/tmp" QT_QPA_PLATFORM=offscreen \
+    "$root/usr/bin/korvex4" >"$out/window.out" 2>&1 &
 window=$!
 for _ in $(seq 1 300); do
     grep -q 'started' "$log" 2>/dev/null && break

@@ -1,13 +1,15 @@
 // The live stream server against real WebSocket clients that it must turn away or close: pages
 // of other sites (and sandboxed frames, whose origin is "null"), clients that send it large
-// messages, one client too many and a program that connects and disconnects in a loop. None of
-// them stops a well-behaved client from getting the stream, and the log stays short.
+// messages, one client too many, a program that connects and disconnects in a loop and
+// connections that never finish their handshake. None of them stops a well-behaved client from
+// getting the stream, and the log stays short.
 #include "StreamConstants.h"
 #include "StreamServer.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -241,6 +243,60 @@ private slots:
             qPrintable(g_log.join(QLatin1Char('\n'))));
         QVERIFY(logLinesStartingWith(QStringLiteral("Live stream: client disconnected")) <= allowed);
         QVERIFY(g_log.size() <= 2 * allowed + 2);
+    }
+
+    // Connections that open and then send nothing, or only part of the request, hold a file each
+    // while they wait: only a bounded number wait at once, the oldest make way for new ones, and
+    // the rest are closed after the handshake's time-out, while the client that is in receives.
+    void unfinishedHandshakesAreCappedAndTimedOut()
+    {
+        constexpr int kStalled = 200;
+        constexpr int kWave = 20;
+        Client stays;
+        QVERIFY(stays.open(m_port));
+        double time = 1.0;
+        QTimer feed;
+        connect(&feed, &QTimer::timeout, this, [&] { m_server->publish({sample(time++)}); });
+        feed.start(StreamConstants::kBatchIntervalMs);
+
+        std::vector<std::unique_ptr<QTcpSocket>> stalled;
+        int closed = 0;
+        for (int i = 0; i < kStalled; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QTcpSocket* raw = socket.get();
+            connect(raw, &QTcpSocket::connected, this, [raw, i] {
+                // Every other one stops in the middle of its request.
+                if (i % 2)
+                    raw->write("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n");
+            });
+            connect(raw, &QTcpSocket::stateChanged, this, [&closed](QAbstractSocket::SocketState aState) {
+                closed += aState == QAbstractSocket::UnconnectedState ? 1 : 0;
+            });
+            raw->connectToHost(QHostAddress::LocalHost, m_port);
+            stalled.push_back(std::move(socket));
+            // A client that finishes its handshake behind each wave: it gets in while the
+            // stalled ones wait, and the server has taken every connection before it.
+            if ((i + 1) % kWave == 0) {
+                Client passing;
+                QVERIFY2(passing.open(m_port), qPrintable(QString::number(i)));
+            }
+        }
+        // Beyond the cap the ones waiting longest were closed at once.
+        QTRY_VERIFY2_WITH_TIMEOUT(closed >= kStalled - StreamConstants::kMaxPendingHandshakes,
+                                  qPrintable(QStringLiteral("%1 closed").arg(closed)), 5000);
+        QVERIFY(logLinesStartingWith(QStringLiteral("Live stream: closed a connection that did not finish")) >= 1);
+
+        // The client that is in keeps receiving meanwhile.
+        const qsizetype before = stays.messages.size();
+        QTRY_VERIFY(stays.messages.size() > before + 2);
+
+        // The rest are closed once their time is up.
+        QTRY_VERIFY2_WITH_TIMEOUT(closed == kStalled, qPrintable(QStringLiteral("%1 closed").arg(closed)),
+                                  StreamConstants::kHandshakeTimeoutMs + 5000);
+        QCOMPARE(stays.socket.state(), QAbstractSocket::ConnectedState);
+        const qsizetype later = stays.messages.size();
+        QTRY_VERIFY(stays.messages.size() > later);
+        QVERIFY(logLinesStartingWith(QStringLiteral("Live stream: closed a connection that did not finish")) <= 2);
     }
 
 private:
