@@ -4,6 +4,14 @@
 <context>
     <name>analogInputs</name>
     <message>
+        <source>Numbers only: digits, one point and an exponent such as 1e-3; no comma.</source>
+        <translation>Yalnızca sayı: rakamlar, bir nokta ve 1e-3 gibi bir üs; virgül yok.</translation>
+    </message>
+    <message>
+        <source>At most %1 characters.</source>
+        <translation>En fazla %1 karakter.</translation>
+    </message>
+    <message>
         <source>Input Type:</source>
         <translation>Giriş Tipi:</translation>
     </message>

@@ -37,10 +37,6 @@ Kabloyu ve cihazın güç beslemesini kontrol edin.</translation>
 <context>
     <name>MeasurementsVM</name>
     <message>
-        <source>Recording to %1 in %2 - %3, %4</source>
-        <translation>Kayıt: %1 (%2) - %3, %4</translation>
-    </message>
-    <message>
         <source>The picture could not be saved to &quot;%1&quot;.</source>
         <translation>Resim &quot;%1&quot; olarak kaydedilemedi.</translation>
     </message>
@@ -59,6 +55,10 @@ Kabloyu ve cihazın güç beslemesini kontrol edin.</translation>
 </context>
 <context>
     <name>RecordingReport</name>
+    <message>
+        <source>Recording to %1 in %2 - %3, %4</source>
+        <translation>Kayıt: %1 (%2) - %3, %4</translation>
+    </message>
     <message numerus="yes">
         <source>Saved to %1 (%n rows)</source>
         <translation>

@@ -4,6 +4,22 @@
 <context>
     <name>measurements</name>
     <message>
+        <source>Zoom Axis:</source>
+        <translation>Yakınlaştırma Ekseni:</translation>
+    </message>
+    <message>
+        <source>No signal is selected for recording. Tick one on the Recording page.</source>
+        <translation>Kayıt için sinyal seçilmedi. Kayıt sayfasından en az birini işaretleyin.</translation>
+    </message>
+    <message>
+        <source>Clear the notes of the next recording</source>
+        <translation>Sonraki kaydın notlarını temizle</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Temizle</translation>
+    </message>
+    <message>
         <source>Channel %1</source>
         <translation>Kanal %1</translation>
     </message>
@@ -135,6 +151,54 @@ Sıfırla</translation>
 </context>
 <context>
     <name>recordNOX</name>
+    <message>
+        <source>Recording</source>
+        <translation>Kayıt</translation>
+    </message>
+    <message>
+        <source>Stop recording</source>
+        <translation>Kaydı durdur</translation>
+    </message>
+    <message>
+        <source>Start recording</source>
+        <translation>Kaydı başlat</translation>
+    </message>
+    <message>
+        <source>Recording is switched off. Tick &quot;Enable recording&quot; to record.</source>
+        <translation>Kayıt kapalı. Kayıt için &quot;Kaydı etkinleştir&quot; kutusunu işaretleyin.</translation>
+    </message>
+    <message>
+        <source>Record Notes:</source>
+        <translation>Kayıt Notları:</translation>
+    </message>
+    <message>
+        <source>No signal is selected for recording. Tick at least one in &quot;Save Signal Selection&quot;.</source>
+        <translation>Kayıt için sinyal seçilmedi. &quot;Kaydedilecek Sinyaller&quot; bölümünde en az birini işaretleyin.</translation>
+    </message>
+    <message>
+        <source>Next file:</source>
+        <translation>Sonraki dosya:</translation>
+    </message>
+    <message>
+        <source>Folder:</source>
+        <translation>Klasör:</translation>
+    </message>
+    <message>
+        <source>Files are named by the date and time the recording starts.</source>
+        <translation>Dosyalar, kaydın başladığı tarih ve saatle adlandırılır.</translation>
+    </message>
+    <message>
+        <source>Connect to a device to record.</source>
+        <translation>Kayıt için bir cihaza bağlanın.</translation>
+    </message>
+    <message>
+        <source>Clear the notes of the next recording</source>
+        <translation>Sonraki kaydın notlarını temizle</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Temizle</translation>
+    </message>
     <message>
         <source>Enable recording</source>
         <translation>Kaydı etkinleştir</translation>

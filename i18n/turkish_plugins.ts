@@ -135,6 +135,10 @@
         <translation>Kapalı</translation>
     </message>
     <message>
+        <source>Off: %1</source>
+        <translation>Kapalı: %1</translation>
+    </message>
+    <message>
         <source>Connecting</source>
         <translation>Bağlanıyor</translation>
     </message>

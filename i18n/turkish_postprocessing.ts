@@ -4,6 +4,14 @@
 <context>
     <name>postProcessing</name>
     <message>
+        <source>Notes: %1</source>
+        <translation>Notlar: %1</translation>
+    </message>
+    <message>
+        <source>%1 — %2</source>
+        <translation>%1 — %2</translation>
+    </message>
+    <message>
         <source>Reading %1</source>
         <translation>%1 okunuyor</translation>
     </message>
@@ -98,6 +106,30 @@
 </context>
 <context>
     <name>PostProcessingVM</name>
+    <message>
+        <source>%1 (at %2)</source>
+        <translation>%1 (%2 anında)</translation>
+    </message>
+    <message>
+        <source>no data</source>
+        <translation>veri yok</translation>
+    </message>
+    <message>
+        <source>%1 parts: %2 … %3</source>
+        <translation>%1 parça: %2 … %3</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 sn</translation>
+    </message>
+    <message>
+        <source>%1 min %2 s</source>
+        <translation>%1 dk %2 sn</translation>
+    </message>
+    <message>
+        <source>%1 h %2 min</source>
+        <translation>%1 sa %2 dk</translation>
+    </message>
     <message>
         <source>%1 parts of %2</source>
         <translation>%2 ile başlayan %1 parça</translation>

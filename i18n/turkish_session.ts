@@ -4,6 +4,10 @@
 <context>
     <name>MainWindow</name>
     <message>
+        <source>Configuration uploaded: the device now holds the settings of this computer.</source>
+        <translation>Yapılandırma yüklendi: cihaz artık bu bilgisayardaki ayarları taşıyor.</translation>
+    </message>
+    <message>
         <source>The device stopped sending data, so the recording was stopped.
 The rows recorded until then are saved in
 %1</source>

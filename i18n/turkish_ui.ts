@@ -4,6 +4,30 @@
 <context>
     <name>mainWindow</name>
     <message>
+        <source>Writes this computer&apos;s configuration into the device; the device&apos;s settings are replaced.</source>
+        <translation>Bu bilgisayarın yapılandırmasını cihaza yazar; cihazdaki ayarların yerini alır.</translation>
+    </message>
+    <message>
+        <source>Upload</source>
+        <translation>Yükle</translation>
+    </message>
+    <message>
+        <source>The device&apos;s settings will be overwritten with the configuration of this computer (the settings this program shows). Upload now?</source>
+        <translation>Cihazın ayarlarının üzerine bu bilgisayarın yapılandırması (bu programın gösterdiği ayarlar) yazılacak. Şimdi yüklensin mi?</translation>
+    </message>
+    <message>
+        <source>Reads the device&apos;s configuration into this program; the settings shown here are replaced.</source>
+        <translation>Cihazın yapılandırmasını bu programa okur; burada gösterilen ayarların yerini alır.</translation>
+    </message>
+    <message>
+        <source>The file holds no channel values to load.</source>
+        <translation>Dosyada yüklenecek kanal değeri yok.</translation>
+    </message>
+    <message>
+        <source>Tick at least one channel to load.</source>
+        <translation>Yüklemek için en az bir kanal işaretleyin.</translation>
+    </message>
+    <message>
         <source>KORVEX-4</source>
         <translation>KORVEX-4</translation>
     </message>

@@ -124,26 +124,42 @@ public:
 // time and converts it, which asks the C library for the time zone on every label. A live
 // window moves by a fraction of a tick per frame, so each label is asked for again and again:
 // the texts are kept.
+// Ticks closer than a second apart carry their milliseconds too: a span of a few seconds would
+// otherwise read the same minute and second under every tick.
 class UtcTimeTicker : public QCPAxisTickerDateTime
 {
 protected:
+    double getTickStep(const QCPRange &range) override
+    {
+        m_step = QCPAxisTickerDateTime::getTickStep(range);
+        // Labels with milliseconds are half as long again: half as many of them fit.
+        if (m_step < 1.0) {
+            const int count = mTickCount;
+            mTickCount = std::max(2, count / 2);
+            m_step = QCPAxisTickerDateTime::getTickStep(range);
+            mTickCount = count;
+        }
+        return m_step;
+    }
+
     QString getTickLabel(double tick, const QLocale &locale, QChar, int) override
     {
-        if (locale != m_labelsLocale || mDateTimeFormat != m_labelsFormat || m_labels.size() > kKeptLabels) {
+        const QString format = m_step < 1.0 ? mDateTimeFormat + QStringLiteral(".zzz") : mDateTimeFormat;
+        if (locale != m_labelsLocale || format != m_labelsFormat || m_labels.size() > kKeptLabels) {
             m_labels.clear();
             m_labelsLocale = locale;
-            m_labelsFormat = mDateTimeFormat;
+            m_labelsFormat = format;
         }
-        const qint64 msecs = qint64(tick * 1000.0);
+        const qint64 msecs = qint64(std::llround(tick * 1000.0));
         auto found = m_labels.constFind(msecs);
         if (found == m_labels.constEnd())
-            found = m_labels.insert(msecs, locale.toString(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC),
-                                                           mDateTimeFormat));
+            found = m_labels.insert(msecs, locale.toString(QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC), format));
         return *found;
     }
 
 private:
     static constexpr int kKeptLabels = 256;
+    double m_step = 1.0;
     QHash<qint64, QString> m_labels;
     QLocale m_labelsLocale;
     QString m_labelsFormat;

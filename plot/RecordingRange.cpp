@@ -40,38 +40,51 @@ bool RecordingRangeStatistics::compute(const RecordingBlockIndex& aIndex, double
             return false;
     }
 
-    // The value at a cursor is the channel's latest sample at or before it.
-    const auto valuesAt = [&](double at, std::array<std::optional<double>, channelCount>& values) {
+    // A cursor's sample is its channel's nearest, from the block holding the cursor and its
+    // neighbours (a channel missing from a whole block is looked for one block further).
+    const double gap = aIndex.gapSeconds();
+    // Beside a gap or the recording's ends, a sample up to one period away still counts.
+    const double near = aIndex.samplePeriod() > 0.0 ? aIndex.samplePeriod() : gap;
+    const auto samplesAt = [&](double at, std::array<std::optional<Sample>, channelCount>& samples) {
+        if (blocks.isEmpty())
+            return true;
         int b = int(blocks.size()) - 1;
-        while (b >= 0 && blocks.at(b).firstKey > at)
+        while (b > 0 && blocks.at(b).firstKey > at)
             --b;
-        // A channel missing from the whole block looks one block further back.
-        for (int tries = 0; b >= 0 && tries < 2; --b, ++tries) {
-            std::array<std::optional<double>, channelCount> latest;
-            const bool read = reader.forEachRow(
-                b, b + 1,
-                [&](double key, const RecordingRow& row, QByteArrayView) {
-                    if (key > at)
-                        return;
-                    for (int n = 0; n < channelCount; ++n)
-                        if (row.present[n])
-                            latest[n] = row.values[n];
-                },
-                aError);
-            if (!read)
-                return false;
-            bool complete = true;
-            for (int n = 0; n < channelCount; ++n) {
-                if (!values[n])
-                    values[n] = latest[n];
-                complete = complete && (values[n] || aIndex.summary(n, b, b + 1).count == 0);
-            }
-            if (complete)
-                break;
+        const int first = std::max(0, b - 1);
+        const int last = std::min(int(blocks.size()), b + 3);
+        std::array<std::optional<Sample>, channelCount> before;
+        std::array<std::optional<Sample>, channelCount> after;
+        const bool read = reader.forEachRow(
+            first, last,
+            [&](double key, const RecordingRow& row, QByteArrayView) {
+                for (int n = 0; n < channelCount; ++n) {
+                    if (!row.present[n])
+                        continue;
+                    if (key <= at && (!before[n] || key >= before[n]->key))
+                        before[n] = Sample{key, row.values[n]};
+                    else if (key > at && (!after[n] || key < after[n]->key))
+                        after[n] = Sample{key, row.values[n]};
+                }
+            },
+            aError);
+        if (!read)
+            return false;
+        for (int n = 0; n < channelCount; ++n) {
+            const std::optional<Sample>& early = before[n];
+            const std::optional<Sample>& late = after[n];
+            const bool nearEarly = early && at - early->key <= near;
+            const bool nearLate = late && late->key - at <= near;
+            if (early && late && late->key - early->key <= gap)
+                samples[n] = at - early->key <= late->key - at ? early : late;
+            else if (nearEarly && (!nearLate || at - early->key <= late->key - at))
+                samples[n] = early;
+            else if (nearLate)
+                samples[n] = late;
         }
         return true;
     };
-    return valuesAt(from, aResult.valueAtFrom) && valuesAt(to, aResult.valueAtTo);
+    return samplesAt(from, aResult.sampleAtFrom) && samplesAt(to, aResult.sampleAtTo);
 }
 
 qint64 RecordingRangeExport::write(const RecordingBlockIndex& aIndex, double aFrom, double aTo, const QString& aPath,

@@ -15,9 +15,17 @@ struct RecordingRangeStatistics
     double from = 0.0;
     double to = 0.0;
     std::array<ChannelSummary, RecordingFormat::channelCount> channels;
-    // The latest sample at or before each cursor, per channel.
-    std::array<std::optional<double>, RecordingFormat::channelCount> valueAtFrom;
-    std::array<std::optional<double>, RecordingFormat::channelCount> valueAtTo;
+    // A channel's sample at a cursor: its own time and value.
+    struct Sample
+    {
+        double key = 0.0;
+        double value = 0.0;
+    };
+    // Per channel the sample nearest to each cursor, none where the cursor lies in a gap of
+    // that channel (its samples on both sides further apart than a drawn line bridges) or
+    // beyond its first or last sample, more than a sample period from either.
+    std::array<std::optional<Sample>, RecordingFormat::channelCount> sampleAtFrom;
+    std::array<std::optional<Sample>, RecordingFormat::channelCount> sampleAtTo;
 
     // aFrom and aTo in any order. False, with aError set, when a file cannot be read.
     static bool compute(const RecordingBlockIndex& aIndex, double aFrom, double aTo,

@@ -56,6 +56,7 @@ Rectangle {
             spacing: 6
 
             Rectangle {
+                id: colorSquare
                 objectName: "colorSquare"
                 width: 12
                 height: 12
@@ -71,18 +72,23 @@ Rectangle {
                 color: Theme.textColor
                 font.bold: true
                 font.pixelSize: Math.round(14 * box.fontFactor)
+                // The age of stale values goes on the line below: it never takes the title's room.
+                // A name wider than the box goes on onto a second line rather than being cut.
+                width: Math.max(0, box.width - 12 - (colorSquare.visible ? colorSquare.width + parent.spacing : 0))
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                maximumLineCount: 2
                 elide: Text.ElideRight
-                width: Math.max(0, box.width - 40 - (staleAgeText.visible ? staleAgeText.width + parent.spacing : 0))
             }
-            Text {
-                id: staleAgeText
-                objectName: "staleAgeText"
-                anchors.verticalCenter: parent.verticalCenter
-                visible: box.stale
-                text: box.staleAge
-                color: Theme.warningText
-                font.pixelSize: Math.round(12 * box.fontFactor)
-            }
+        }
+        Text {
+            id: staleAgeText
+            objectName: "staleAgeText"
+            Layout.fillWidth: true
+            visible: box.stale
+            text: box.staleAge
+            color: Theme.warningText
+            wrapMode: Text.WordWrap
+            font.pixelSize: Math.round(12 * box.fontFactor)
         }
 
         // The labels are translated in the rows, not in the model: a language switch then
@@ -157,6 +163,7 @@ Rectangle {
                 buttonWidth: box.fieldWidth
                 font.pixelSize: Math.round(12 * box.fontFactor)
                 model: box.filterNames
+                textRole: "text"
                 currentIndex: box.filterCurrentIndex
                 enabled: box.isFilterComboBoxEnabled
 

@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import ThemeModule 1.0
 
 // Drop-down selector. A model item may carry a boolean role "enabled"; items with it false
-// are drawn faint and cannot be chosen. The open list is at least as wide as the selector and
+// are drawn faint and cannot be chosen, and one with a text role "reason" says beside its
+// name why (drawn readable, in the disabled text colour). The open list is at least as wide as the selector and
 // wider where an entry needs it, and it stays inside the window.
 ComboBox {
     id: control
@@ -15,6 +16,14 @@ ComboBox {
     // leave room for the arrow.
     readonly property int closedTextPadding: leftPadding + rightPadding + contentItem.leftPadding
                                              + contentItem.rightPadding
+    // The reason an entry cannot be chosen, or empty.
+    function reasonAt(aIndex) {
+        const entry = Array.isArray(model) ? model[aIndex] : (model && model.get ? model.get(aIndex) : undefined)
+        return entry && typeof entry === "object" && entry.enabled === false && entry.reason ? entry.reason : ""
+    }
+    function itemText(aText, aReason) {
+        return aReason !== "" ? aText + " \u2013 " + aReason : aText
+    }
     // The width that shows the current entry whole.
     readonly property int currentTextWidth: Math.ceil(contentItem.implicitWidth) + leftPadding + rightPadding
 
@@ -31,7 +40,7 @@ ComboBox {
     function widestItemTextWidth() {
         let widest = 0
         for (let i = 0; i < count; ++i)
-            widest = Math.max(widest, textWidth(textAt(i)))
+            widest = Math.max(widest, textWidth(itemText(textAt(i), reasonAt(i))))
         return widest
     }
 
@@ -47,6 +56,7 @@ ComboBox {
         // Roles of ListModel items and fields of object arrays are both read through modelData/model.
         readonly property var entry: Array.isArray(control.model) ? modelData : model
         readonly property bool selectable: !(entry && typeof entry === "object" && entry.enabled === false)
+        readonly property string reason: !selectable && entry.reason ? entry.reason : ""
 
         width: ListView.view ? ListView.view.width : control.width
         height: 40
@@ -54,12 +64,13 @@ ComboBox {
         rightPadding: control.itemPadding
         enabled: selectable
         highlighted: control.highlightedIndex === index
-        opacity: selectable ? 1.0 : 0.2
+        // An entry that says why it cannot be chosen must stay readable.
+        opacity: selectable ? 1.0 : reason !== "" ? 1.0 : 0.2
 
         contentItem: Text {
-            text: control.textRole && itemDelegate.entry && typeof itemDelegate.entry === "object"
-                  ? itemDelegate.entry[control.textRole] : modelData
-            color: Theme.inputText
+            text: control.itemText(control.textRole && itemDelegate.entry && typeof itemDelegate.entry === "object"
+                                   ? itemDelegate.entry[control.textRole] : modelData, itemDelegate.reason)
+            color: itemDelegate.reason !== "" ? Theme.textColorDisabled : Theme.inputText
             font.family: control.font.family
             font.pixelSize: control.font.pixelSize
             font.bold: control.currentIndex === index

@@ -6,6 +6,9 @@ import ThemeModule 1.0
 RadioButton {
     id: control
 
+    // A page may keep a locked choice readable.
+    property color disabledTextColor: Theme.textColorDisabled
+
     indicator: Rectangle {
         implicitWidth: 26
         implicitHeight: 26
@@ -30,7 +33,7 @@ RadioButton {
     contentItem: Text {
         text: control.text
         font: control.font
-        color: control.enabled ? Theme.textColor : Theme.textColorDisabled
+        color: control.enabled ? Theme.textColor : control.disabledTextColor
         verticalAlignment: Text.AlignVCenter
         leftPadding: control.indicator.width + control.spacing
         wrapMode: Text.WordWrap

@@ -7,6 +7,8 @@ ComboBoxNOX {
     id: control
 
     property var texts: []
+    // Entries that cannot be chosen, by index, with their reasons (see ComboBoxNOX).
+    property var unavailable: ({})
     // The width that shows every entry whole when it is the chosen one.
     readonly property int fullWidth: {
         measuredFont
@@ -17,5 +19,8 @@ ComboBoxNOX {
     }
 
     textRole: "text"
-    model: TextListModel { texts: control.texts }
+    model: TextListModel {
+        texts: control.texts
+        unavailable: control.unavailable
+    }
 }

@@ -3,11 +3,14 @@ import QtQuick
 // Items of a selector made from a list of texts (role "text"). New texts are written into the
 // items in place, so a selector on this model keeps its current index and raises no index
 // change when its entries are renamed (a language switch, relabelled ranges); a longer or
-// shorter list adds or drops items at its end.
+// shorter list adds or drops items at its end. Items also carry "enabled" and "reason" (see
+// ComboBoxNOX), so a selector on this model names its textRole "text".
 ListModel {
     id: items
 
     property var texts: []
+    // Entries that cannot be chosen, by index, with the reason each one gives.
+    property var unavailable: ({})
 
     function applyTexts() {
         const wanted = texts ? texts : []
@@ -19,9 +22,17 @@ ListModel {
         if (count > wanted.length)
             remove(wanted.length, count - wanted.length)
         for (let i = common; i < wanted.length; ++i)
-            append({ text: wanted[i] })
+            append({ text: wanted[i], enabled: true, reason: "" })
+        for (let i = 0; i < count; ++i) {
+            const reason = unavailable && unavailable[i] !== undefined ? unavailable[i] : ""
+            if (get(i).reason !== reason) {
+                setProperty(i, "reason", reason)
+                setProperty(i, "enabled", reason === "")
+            }
+        }
     }
 
     onTextsChanged: applyTexts()
+    onUnavailableChanged: applyTexts()
     Component.onCompleted: applyTexts()
 }

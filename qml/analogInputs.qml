@@ -57,14 +57,55 @@ Rectangle {
         }
         onTextChanged: showStart()
         onActiveFocusChanged: showStart()
+        // The length is held by the field itself: a length test inside the expression would make
+        // every text a possible beginning of a valid one, and a validator takes those while typing.
+        // Only while the user edits, so that a longer text the program sets is never cut.
+        maximumLength: activeFocus ? allowedLength : 32767
         validator: RegularExpressionValidator {
-            regularExpression: new RegExp("^(?=.{0," + entry.allowedLength + "}$)(?:" + entry.form + ")$")
+            regularExpression: new RegExp("^(?:" + entry.form + ")$")
+        }
+        // What the field takes, said when it refuses a character for its form.
+        property string formHint: ""
+        // A key or a paste that left the text as it was was refused: the field says why, for a
+        // few seconds, rather than dropping the input without a word.
+        function sayRefused(aWasFull) {
+            refusedTip.text = aWasFull || formHint === "" ? qsTr("At most %1 characters.").arg(limit) : formHint
+            refusedTip.open()
+            refusedTimer.restart()
+        }
+        Keys.onPressed: (event) => {
+            // Shortcuts carry a text too (Ctrl+A reads "a"): only plain characters and a paste.
+            const shortcut = event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier)
+            const printable = !shortcut && event.text.length > 0 && event.text.charCodeAt(0) >= 32
+                              && event.text.charCodeAt(0) !== 127
+            if (readOnly || !(printable || event.matches(StandardKey.Paste)))
+                return
+            const before = text
+            const wasFull = text.length - selectedText.length >= allowedLength
+            const paste = !printable
+            Qt.callLater(() => {
+                // A paste that fills the field was cut at its end.
+                if (text === before || (paste && text.length >= allowedLength))
+                    sayRefused(wasFull || text !== before)
+            })
+        }
+        ToolTipNOX {
+            id: refusedTip
+            objectName: "refusedTip"
+            y: entry.height + 2
+            delay: 0
+        }
+        Timer {
+            id: refusedTimer
+            interval: 4000
+            onTriggered: refusedTip.close()
         }
     }
 
     // An optional minus, digits with at most one point, an optional exponent; never a comma.
     component NumberEntry: LimitedEntry {
         form: "-?\\d*\\.?\\d*([eE][+-]?\\d+)?"
+        formHint: qsTr("Numbers only: digits, one point and an exponent such as 1e-3; no comma.")
     }
 
     component Selector: RenamableComboBox {
@@ -194,15 +235,26 @@ Rectangle {
                         width: parent.width
                         buttonWidth: width
                         texts: page.viewModel.inputTypeNames
+                        // Thermocouples cannot be set up yet: offered faint, with the reason.
+                        unavailable: ({ 3: qsTr("Currently not available.") })
                         currentIndex: row.inputType
                         onCurrentIndexChanged: {
                             if (!page.ready || currentIndex < 0)
                                 return
+                            // The keyboard steps onto every entry: one that cannot be chosen
+                            // gives the choice back.
+                            if (currentIndex === 3 && row.inputType !== 3) {
+                                currentIndex = Qt.binding(() => row.inputType)
+                                return
+                            }
                             row.lastAppliedType = row.store[row.key("ain_type_")]
                             row.store[row.key("ain_type_")] = currentIndex
                             row.refreshRanges()
                         }
-                        onActivated: (index) => row.applyPickedType(index)
+                        onActivated: (index) => {
+                            if (index !== 3)
+                                row.applyPickedType(index)
+                        }
                     }
                     Item { width: 1; height: 4 }
                     FieldLabel { width: parent.width; text: qsTr("Input Name:") }

@@ -509,6 +509,8 @@ Rectangle {
     FileChooser {
         id: calibrationFileDialog
         objectName: "calibrationFileDialog"
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Select calibration file")
         mode: FileChooser.OpenFile
         currentFolder: page.viewModel.calibrationFolderUrl()

@@ -161,11 +161,16 @@ ApplicationWindow {
         }
         function onRequestForChannelSelectionDialog(load_analog_ch1, load_analog_ch2, load_analog_ch3,
                                                     load_analog_ch4, load_encoder) {
-            channelCheckBox1.enabled = load_analog_ch1
-            channelCheckBox2.enabled = load_analog_ch2
-            channelCheckBox3.enabled = load_analog_ch3
-            channelCheckBox4.enabled = load_analog_ch4
+            const present = [load_analog_ch1, load_analog_ch2, load_analog_ch3, load_analog_ch4]
+            // Every recorded channel, or the choice made the last time this file was opened.
+            const last = rootQmlWindow.viewModel.lastChannelChoice()
+            const boxes = [channelCheckBox1, channelCheckBox2, channelCheckBox3, channelCheckBox4]
+            for (let i = 0; i < 4; ++i) {
+                boxes[i].enabled = present[i]
+                boxes[i].checked = present[i] && (last.length === 4 ? last[i] : true)
+            }
             encoderCheckBox.enabled = load_encoder
+            channelSelectionDialog.nothingChosen = false
             channelSelectionDialog.open()
         }
         function onRequestToShowPostProcessingScreen() {
@@ -221,7 +226,8 @@ ApplicationWindow {
         exit: Transition {}
         padding: 0
 
-        background: Rectangle { color: Theme.panelBackground }
+        // The entries' own colour, so that the list and the buttons below are one panel in both themes.
+        background: Rectangle { color: Theme.menuBackground }
 
         ListView {
             id: menuList
@@ -267,7 +273,7 @@ ApplicationWindow {
                     height: Math.max(50, entryText.implicitHeight + 8)
                     // The hidden entry takes the drawer's own colour, so no bar shows in either theme.
                     color: entryColumn.isCurrent ? Theme.menuSelected
-                                                 : entryColumn.hiddenEntry ? Theme.panelBackground
+                                                 : entryColumn.hiddenEntry ? Theme.menuBackground
                                                  : entryMouse.containsMouse ? Theme.menuHover : Theme.menuBackground
 
                     Rectangle {
@@ -297,11 +303,18 @@ ApplicationWindow {
                         anchors.fill: parent
                         hoverEnabled: true
                         onClicked: {
+                            const wasExpanded = entryColumn.isExpanded
                             menuList.currentIndex = entryColumn.index
-                            if (entryColumn.hasSubEntry)
-                                menuList.expandedIndex = entryColumn.isExpanded ? -1 : entryColumn.index
-                            else if (entryColumn.page !== "")
+                            if (entryColumn.hasSubEntry) {
+                                menuList.expandedIndex = wasExpanded ? -1 : entryColumn.index
+                                // Opening the entry opens its first page too.
+                                if (!wasExpanded) {
+                                    menuList.selectedSubPage = entryColumn.subPage
+                                    rootQmlWindow.navigateToPage(entryColumn.subPage)
+                                }
+                            } else if (entryColumn.page !== "") {
                                 rootQmlWindow.navigateToPage(entryColumn.page)
+                            }
                         }
                     }
                 }
@@ -582,12 +595,15 @@ ApplicationWindow {
         id: connectDialog
         objectName: "connectDialog"
         title: qsTr("Choose connection type")
+        // Taller than the others: each choice says what it does.
+        height: Math.max(250, implicitHeight)
 
         Column {
-            anchors.centerIn: parent
-            spacing: 16
+            width: parent.width
+            spacing: 8
             ButtonNOX {
                 objectName: "downloadButton"
+                anchors.horizontalCenter: parent.horizontalCenter
                 width: 260
                 text: qsTr("Download from device")
                 onClicked: {
@@ -596,14 +612,75 @@ ApplicationWindow {
                     rootQmlWindow.viewModel.connectToDevice(1)
                 }
             }
+            Text {
+                objectName: "downloadExplanation"
+                width: parent.width
+                text: qsTr("Reads the device's configuration into this program; the settings shown here are replaced.")
+                color: Theme.textColorHint
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: Math.round(12 * Theme.fontSizeMultiplier)
+            }
+            Item { width: 1; height: 8 }
             ButtonNOX {
                 objectName: "uploadButton"
+                anchors.horizontalCenter: parent.horizontalCenter
                 width: 260
                 text: qsTr("Upload to device")
                 onClicked: {
-                    console.log("Uploading configuration to device.")
                     connectDialog.close()
-                    rootQmlWindow.viewModel.connectToDevice(2)
+                    uploadConfirmDialog.open()
+                }
+            }
+            Text {
+                objectName: "uploadExplanation"
+                width: parent.width
+                text: qsTr("Writes this computer's configuration into the device; the device's settings are replaced.")
+                color: Theme.textColorHint
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: Math.round(12 * Theme.fontSizeMultiplier)
+            }
+        }
+    }
+
+    // An upload overwrites what the device holds: asked once more, with what it replaces.
+    ChoiceDialog {
+        id: uploadConfirmDialog
+        objectName: "uploadConfirmDialog"
+        title: qsTr("Upload to device")
+        height: Math.max(250, implicitHeight)
+
+        Column {
+            width: parent.width
+            spacing: 16
+            Text {
+                objectName: "uploadConfirmText"
+                width: parent.width
+                text: qsTr("The device's settings will be overwritten with the configuration of this computer (the settings this program shows). Upload now?")
+                color: Theme.textColor
+                wrapMode: Text.WordWrap
+                horizontalAlignment: Text.AlignHCenter
+                font.pixelSize: rootQmlWindow.font.pixelSize
+            }
+            Row {
+                anchors.horizontalCenter: parent.horizontalCenter
+                spacing: 16
+                ButtonNOX {
+                    objectName: "uploadCancelButton"
+                    width: 140
+                    text: qsTr("Cancel")
+                    onClicked: uploadConfirmDialog.close()
+                }
+                ButtonNOX {
+                    objectName: "uploadConfirmButton"
+                    width: 140
+                    text: qsTr("Upload")
+                    onClicked: {
+                        console.log("Uploading configuration to device.")
+                        uploadConfirmDialog.close()
+                        rootQmlWindow.viewModel.connectToDevice(2)
+                    }
                 }
             }
         }
@@ -651,6 +728,9 @@ ApplicationWindow {
     FileChooser {
         id: saveConfigDialog
         objectName: "saveConfigDialog"
+        configurationFilesOnly: true
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Save Configuration")
         mode: FileChooser.SaveFile
         currentFolder: rootQmlWindow.viewModel.getConfigurationFolderPath()
@@ -661,6 +741,9 @@ ApplicationWindow {
     FileChooser {
         id: loadConfigDialog
         objectName: "loadConfigDialog"
+        configurationFilesOnly: true
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Load Configuration")
         mode: FileChooser.OpenFile
         currentFolder: rootQmlWindow.viewModel.getConfigurationFolderPath()
@@ -671,6 +754,8 @@ ApplicationWindow {
     FileChooser {
         id: openCsvDialog
         objectName: "openCsvDialog"
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Open CSV File")
         mode: FileChooser.OpenFile
         currentFolder: rootQmlWindow.viewModel.getDataFolderPath()
@@ -705,6 +790,11 @@ ApplicationWindow {
             bottomPadding: 10
         }
 
+        // OK was pressed with no channel ticked: the dialog says so and stays.
+        property bool nothingChosen: false
+        readonly property bool anyChosen: channelCheckBox1.checked || channelCheckBox2.checked
+                                          || channelCheckBox3.checked || channelCheckBox4.checked
+
         function uncheckChannels() {
             channelCheckBox1.checked = false
             channelCheckBox2.checked = false
@@ -720,13 +810,29 @@ ApplicationWindow {
             CustomCheckBox { id: channelCheckBox3; objectName: "channelCheckBox3"; text: qsTr("Channel 3") }
             CustomCheckBox { id: channelCheckBox4; objectName: "channelCheckBox4"; text: qsTr("Channel 4") }
             CustomCheckBox { id: encoderCheckBox; objectName: "encoderCheckBox"; text: qsTr("Encoder"); visible: false }
+            Text {
+                objectName: "nothingChosenText"
+                visible: channelSelectionDialog.nothingChosen && !channelSelectionDialog.anyChosen
+                width: 300
+                text: channelCheckBox1.enabled || channelCheckBox2.enabled || channelCheckBox3.enabled
+                      || channelCheckBox4.enabled ? qsTr("Tick at least one channel to load.")
+                                                  : qsTr("The file holds no channel values to load.")
+                color: Theme.warningText
+                wrapMode: Text.WordWrap
+                font.pixelSize: rootQmlWindow.font.pixelSize
+            }
             Row {
                 spacing: 16
                 ButtonNOX {
                     objectName: "channelDialogOkButton"
                     width: 120
                     text: qsTr("OK")
-                    onClicked: channelSelectionDialog.accept()
+                    onClicked: {
+                        if (channelSelectionDialog.anyChosen)
+                            channelSelectionDialog.accept()
+                        else
+                            channelSelectionDialog.nothingChosen = true
+                    }
                 }
                 ButtonNOX {
                     objectName: "channelDialogCancelButton"

@@ -26,7 +26,6 @@ Rectangle {
     property string zoomAxis: "XY"
     property bool allPlotReady: false
     property string cardVersion: viewModel.getCardVersion()
-    readonly property int noteLimit: 140
     readonly property int statisticsRowMinimumWidth: {
         let boxes = 0
         for (let n = 1; n <= 4; ++n)
@@ -157,7 +156,8 @@ Rectangle {
         repeat: true
         running: true
         triggeredOnStart: true
-        onTriggered: timeLabel.text = page.viewModel.updateTimeLabel()
+        // While paused the label follows the slider: the date and time at its position.
+        onTriggered: if (!timeSlider.enabled) timeLabel.text = page.viewModel.updateTimeLabel()
     }
 
     onShowChannel1Changed: updateGraphVisibility()
@@ -400,7 +400,7 @@ Rectangle {
                         anchors.horizontalCenter: parent.horizontalCenter
                         anchors.bottom: parent.bottom
                         width: parent.width * 0.95
-                        height: 84
+                        height: 84 + (timeLabel.fitsBetween ? 0 : timeLabel.height + 4)
 
                         Slider {
                             id: timeSlider
@@ -429,11 +429,19 @@ Rectangle {
                                 }
                                 settingRange = false
                             }
-                            onEnabledChanged: followPlotting()
+                            onEnabledChanged: {
+                                followPlotting()
+                                showTime()
+                            }
                             Component.onCompleted: followPlotting()
                             onValueChanged: {
                                 if (enabled && !settingRange)
                                     page.currentPlot.onSliderValueChanged(value)
+                                showTime()
+                            }
+                            function showTime() {
+                                timeLabel.text = enabled ? page.viewModel.dateTimeText(value)
+                                                         : page.viewModel.updateTimeLabel()
                             }
 
                             background: Rectangle {
@@ -476,8 +484,15 @@ Rectangle {
                         Text {
                             id: timeLabel
                             objectName: "timeLabel"
-                            anchors.horizontalCenter: parent.horizontalCenter
-                            anchors.verticalCenter: autoScaleBox.verticalCenter
+                            // In the middle of the room between the auto-scale box and the zoom
+                            // choice, which grows with its caption at large fonts; where that room
+                            // is too small, on a line of its own above them.
+                            readonly property real room: zoomAxisRow.x - autoScaleBox.x - autoScaleBox.width
+                            readonly property bool fitsBetween: room >= implicitWidth + 24
+                            x: fitsBetween ? autoScaleBox.x + autoScaleBox.width + (room - width) / 2
+                                           : (parent.width - width) / 2
+                            y: fitsBetween ? autoScaleBox.y + (autoScaleBox.height - height) / 2
+                                           : timeSlider.y + timeSlider.height + 2
                             color: Theme.textColor
                             font.pixelSize: Math.round(13 * page.fontFactor)
                         }
@@ -489,10 +504,19 @@ Rectangle {
                             height: 40
                             spacing: 6
 
+                            Text {
+                                objectName: "zoomAxisCaption"
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: qsTr("Zoom Axis:")
+                                color: Theme.textColor
+                                font.pixelSize: Math.round(13 * page.fontFactor)
+                            }
                             CustomRadioButton {
                                 id: zoomY
                                 objectName: "zoomY"
                                 anchors.verticalCenter: parent.verticalCenter
+                                // Locked while the plots move, but still telling which axis zooms.
+                                disabledTextColor: Theme.textColorHint
                                 text: qsTr("Y")
                                 enabled: !page.viewModel.isPlottingActive
                                 onCheckedChanged: if (checked) page.applyZoomAxis("Y")
@@ -501,6 +525,8 @@ Rectangle {
                                 id: zoomX
                                 objectName: "zoomX"
                                 anchors.verticalCenter: parent.verticalCenter
+                                // Locked while the plots move, but still telling which axis zooms.
+                                disabledTextColor: Theme.textColorHint
                                 text: qsTr("X")
                                 enabled: !page.viewModel.isPlottingActive
                                 onCheckedChanged: if (checked) page.applyZoomAxis("X")
@@ -509,6 +535,8 @@ Rectangle {
                                 id: zoomXY
                                 objectName: "zoomXY"
                                 anchors.verticalCenter: parent.verticalCenter
+                                // Locked while the plots move, but still telling which axis zooms.
+                                disabledTextColor: Theme.textColorHint
                                 text: qsTr("X-Y")
                                 checked: true
                                 enabled: !page.viewModel.isPlottingActive
@@ -538,7 +566,17 @@ Rectangle {
                         imgSource: "qrc:/My_resource/Files/save.png"
                         visible: page.settings.record_enable
                         enabled: !page.viewModel.isRecordingInProgress && page.anySignalSelectedForSaving()
-                        onClicked: page.viewModel.requestToSaveToFile(notesArea.text)
+                        onClicked: page.viewModel.requestToSaveToFile(page.viewModel.recordingNotes)
+                    }
+                    Text {
+                        objectName: "saveToFileReason"
+                        width: parent.width
+                        visible: saveToFileButton.visible && !page.viewModel.isRecordingInProgress
+                                 && !page.anySignalSelectedForSaving()
+                        text: qsTr("No signal is selected for recording. Tick one on the Recording page.")
+                        color: Theme.warningText
+                        wrapMode: Text.WordWrap
+                        font.pixelSize: Math.round(12 * page.fontFactor)
                     }
                     ButtonNOX {
                         id: stopSavingButton
@@ -549,10 +587,8 @@ Rectangle {
                         imgSource: "qrc:/My_resource/Files/Stop.png"
                         visible: page.settings.record_enable
                         enabled: page.viewModel.isRecordingInProgress
-                        onClicked: {
-                            notesArea.text = ""
-                            page.viewModel.requestToStopSavingToFile()
-                        }
+                        // The notes stay for the next recording.
+                        onClicked: page.viewModel.requestToStopSavingToFile()
                     }
                     Text {
                         objectName: "recordingOffHint"
@@ -600,36 +636,39 @@ Rectangle {
                             saveDialog.open()
                         }
                     }
-                    Text {
-                        text: qsTr("Record Notes:")
-                        color: Theme.textColor
-                        font.pixelSize: Math.round(13 * page.fontFactor)
-                    }
-                    ScrollView {
+                    // The clear button goes below the caption where both do not fit on one line.
+                    Flow {
                         width: parent.width
+                        spacing: 4
+                        Text {
+                            id: notesLabel
+                            height: clearNotesButton.height
+                            verticalAlignment: Text.AlignVCenter
+                            text: qsTr("Record Notes:")
+                            color: Theme.textColor
+                            font.pixelSize: Math.round(13 * page.fontFactor)
+                        }
+                        ButtonNOX {
+                            id: clearNotesButton
+                            objectName: "clearNotesButton"
+                            width: wholeWordsWidth
+                            height: Math.round(24 * page.fontFactor)
+                            leftPadding: 6
+                            rightPadding: 6
+                            text: qsTr("Clear")
+                            toolTipVisible: true
+                            toolTipText: qsTr("Clear the notes of the next recording")
+                            enabled: page.viewModel.recordingNotes !== ""
+                            onClicked: page.viewModel.recordingNotes = ""
+                        }
+                    }
+                    RecordingNotesArea {
+                        id: notesView
+                        width: parent.width
+                        viewModel: page.viewModel
+                        fontFactor: page.fontFactor
                         // Shorter when large fonts shorten the plot area, so it stays above the statistics.
                         height: Math.max(48, Math.min(170, upperArea.height - y))
-                        background: Rectangle {
-                            color: Theme.inputBackground
-                            border.width: 1
-                            border.color: Theme.inputBorder
-                            radius: 2
-                        }
-                        TextArea {
-                            id: notesArea
-                            objectName: "notesArea"
-                            wrapMode: TextEdit.Wrap
-                            color: Theme.inputText
-                            font.pixelSize: Math.round(13 * page.fontFactor)
-                            background: null
-                            onTextChanged: {
-                                if (length > page.noteLimit) {
-                                    const cursor = Math.min(cursorPosition, page.noteLimit)
-                                    text = text.substring(0, page.noteLimit)
-                                    cursorPosition = cursor
-                                }
-                            }
-                        }
                     }
                 }
             }
@@ -693,7 +732,7 @@ Rectangle {
                         text: qsTr("Gaps in this recording (%1): %2").arg(page.viewModel.recordingGapsFile)
                                                                       .arg(page.viewModel.recordingGaps.join(", "))
                         color: Theme.warningText
-                        wrapMode: Text.WrapAnywhere
+                        wrapMode: Text.WordWrap
                         maximumLineCount: 3
                         elide: Text.ElideLeft
                         font.pixelSize: Math.round(12 * page.fontFactor)
@@ -957,6 +996,8 @@ Rectangle {
     FileChooser {
         id: saveDialog
         objectName: "saveGraphDialog"
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Save File")
         currentFolder: page.viewModel.getGraphFolderPath()
         mode: FileChooser.SaveFile

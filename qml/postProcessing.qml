@@ -60,10 +60,15 @@ Rectangle {
         refreshSignalSelector()
     }
 
+    // After a new file a signal of the same name stays chosen, its extremes taken from the new
+    // file; otherwise the selector starts with none (a new model would select its first item).
     function refreshSignalSelector() {
-        // A new model selects its first item; the selector starts with none.
+        const chosen = signalSelector.currentIndex >= 0 ? signalSelector.currentText : ""
         signalSelector.model = plot.getSignalNamesModel()
-        signalSelector.currentIndex = -1
+        const again = chosen !== "" ? signalSelector.find(chosen) : -1
+        signalSelector.currentIndex = again
+        if (again >= 0)
+            plot.setMaxMinForSelectedSignal(chosen)
     }
 
     Connections {
@@ -96,15 +101,53 @@ Rectangle {
 
     Component.onDestruction: console.log("!!!Destroyed --> postProcessing.qml")
 
+    // ---- what is open ------------------------------------------------------------------------
+    Column {
+        id: openRecordingBar
+        objectName: "openRecordingBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        topPadding: visible ? 6 : 0
+        bottomPadding: visible ? 2 : 0
+        visible: page.viewModel.openRecordingName !== ""
+        spacing: 2
+        Text {
+            objectName: "openRecordingText"
+            width: parent.width
+            text: page.viewModel.openRecordingSpan === ""
+                  ? page.viewModel.openRecordingName
+                  : qsTr("%1 \u2014 %2").arg(page.viewModel.openRecordingName).arg(page.viewModel.openRecordingSpan)
+            color: Theme.textColor
+            font.bold: true
+            font.pixelSize: Math.round(13 * page.fontFactor)
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        }
+        Text {
+            objectName: "openRecordingNotes"
+            width: parent.width
+            visible: page.viewModel.openRecordingNotes !== ""
+            text: qsTr("Notes: %1").arg(page.viewModel.openRecordingNotes)
+            color: Theme.textColorHint
+            font.pixelSize: Math.round(12 * page.fontFactor)
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+            maximumLineCount: 2
+            elide: Text.ElideRight
+        }
+    }
+
     // ---- plot -------------------------------------------------------------------------------
     Item {
         id: plotContainer
         objectName: "plotContainer"
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.top: parent.top
+        anchors.top: openRecordingBar.visible ? openRecordingBar.bottom : parent.top
         // The strip below wraps onto a second line at large fonts; the plot gives way.
-        height: Math.min(Math.round(page.height * 0.9), page.height - controlStrip.height)
+        height: Math.min(Math.round(page.height * 0.9),
+                         page.height - controlStrip.height - (openRecordingBar.visible ? openRecordingBar.height : 0))
 
         CustomPlotItem {
             id: plot
@@ -433,13 +476,26 @@ Rectangle {
                 color: Theme.textColor
                 font.pixelSize: Math.round(13 * page.fontFactor)
             }
-            TextFieldNOX {
-                objectName: "maxField"
+            // A read-out, not a field: framed, on the page's own colour.
+            Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
-                width: 100
-                height: 30
-                readOnly: true
-                text: plot.maxValue
+                width: Math.max(100, maxFieldText.implicitWidth + 12)
+                height: Math.round(30 * page.fontFactor)
+                color: "transparent"
+                radius: 2
+                border.width: 1
+                border.color: Theme.borderColor
+                Text {
+                    id: maxFieldText
+                    objectName: "maxField"
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 6
+                    verticalAlignment: Text.AlignVCenter
+                    text: plot.maxValue
+                    color: Theme.textColor
+                    font.pixelSize: Math.round(13 * page.fontFactor)
+                }
             }
             Text {
                 anchors.verticalCenter: parent.verticalCenter
@@ -447,13 +503,26 @@ Rectangle {
                 color: Theme.textColor
                 font.pixelSize: Math.round(13 * page.fontFactor)
             }
-            TextFieldNOX {
-                objectName: "minField"
+            // A read-out, not a field: framed, on the page's own colour.
+            Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
-                width: 100
-                height: 30
-                readOnly: true
-                text: plot.minValue
+                width: Math.max(100, minFieldText.implicitWidth + 12)
+                height: Math.round(30 * page.fontFactor)
+                color: "transparent"
+                radius: 2
+                border.width: 1
+                border.color: Theme.borderColor
+                Text {
+                    id: minFieldText
+                    objectName: "minField"
+                    anchors.fill: parent
+                    anchors.leftMargin: 6
+                    anchors.rightMargin: 6
+                    verticalAlignment: Text.AlignVCenter
+                    text: plot.minValue
+                    color: Theme.textColor
+                    font.pixelSize: Math.round(13 * page.fontFactor)
+                }
             }
         }
 
@@ -489,6 +558,7 @@ Rectangle {
                 toolTipText: qsTr("Clear")
                 onClicked: {
                     page.hasRecording = false
+                    page.viewModel.closeRecording()
                     plot.clearCurrentGraph()
                     page.refreshSignalSelector()
                     page.viewModel.dismissLoadMessage()
@@ -501,6 +571,8 @@ Rectangle {
     FileChooser {
         id: saveGraphDialog
         objectName: "saveGraphDialog"
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Save Graph")
         mode: FileChooser.SaveFile
         // Not translated: the plot saves a PDF whatever the filter reads.
@@ -515,6 +587,8 @@ Rectangle {
     FileChooser {
         id: exportRangeDialog
         objectName: "exportRangeDialog"
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Export range")
         mode: FileChooser.SaveFile
         nameFilters: [qsTr("CSV files (*.csv)")]

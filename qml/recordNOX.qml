@@ -3,8 +3,9 @@ import QtQuick.Controls.Basic
 import ThemeModule 1.0
 import Module_viewModelsUtility 1.0
 
-// Whether recording to CSV is offered at all and which signals a recording holds. Everything
-// here lives in the settings store; recordings are started on the measurements page.
+// Whether recording to CSV is offered at all, which signals a recording holds (both in the
+// settings store), and the recording itself: where it goes, what the next file is called, its
+// notes, start and stop, and the running recording's name, time and size.
 Rectangle {
     id: page
     objectName: "recordNOX.qml"
@@ -13,6 +14,41 @@ Rectangle {
     property RecordingVM viewModel: appVMProvider.newRecordingVM()
     readonly property var settings: viewModel.settingsManager()
     readonly property int indicatorSize: 23
+    readonly property real fontFactor: Theme.fontSizeMultiplier
+    readonly property bool anySignalSelected: settings.save_ain1_enable || settings.save_ain2_enable
+                                              || settings.save_ain3_enable || settings.save_ain4_enable
+                                              || settings.save_temperature_enable
+    // Why "Start recording" cannot be used now; empty when it can.
+    readonly property string startBlockedReason: {
+        if (viewModel.isRecordingInProgress)
+            return ""
+        if (!settings.record_enable)
+            return qsTr("Recording is switched off. Tick \"Enable recording\" to record.")
+        if (!viewModel.isDeviceConnected)
+            return qsTr("Connect to a device to record.")
+        if (!anySignalSelected)
+            return qsTr("No signal is selected for recording. Tick at least one in \"Save Signal Selection\".")
+        return ""
+    }
+
+    // Refreshed each second: the next name follows the clock, the running file its size.
+    Timer {
+        interval: 1000
+        repeat: true
+        running: page.visible
+        triggeredOnStart: true
+        onTriggered: {
+            nextFileText.text = page.viewModel.nextFileName()
+            recordingProgress.text = page.viewModel.recordingProgressText()
+        }
+    }
+    Connections {
+        target: page.viewModel
+        function onIsRecordingInProgressChanged() {
+            nextFileText.text = page.viewModel.nextFileName()
+            recordingProgress.text = page.viewModel.recordingProgressText()
+        }
+    }
 
     CustomCheckBox {
         id: enableRecordingBox
@@ -112,6 +148,144 @@ Rectangle {
             color: Theme.textColorHint
             wrapMode: Text.WordWrap
             font.pixelSize: Math.round(11 * Theme.fontSizeMultiplier)
+        }
+    }
+
+    // ---- the recording ------------------------------------------------------------------------
+    Rectangle {
+        id: recordingPanel
+        objectName: "recordingPanel"
+        x: selectionGroup.x + selectionGroup.width + 30
+        y: enableRecordingBox.y
+        width: Math.max(300, Math.min(Math.round(620 * page.fontFactor), page.width - x - 20))
+        height: panelColumn.implicitHeight + 24
+        radius: 4
+        color: "transparent"
+        border.width: 1
+        border.color: Theme.inputBorder
+
+        component Caption: Text {
+            color: Theme.textColorHint
+            font.pixelSize: Math.round(12 * page.fontFactor)
+        }
+        component Value: Text {
+            width: parent.width
+            color: Theme.textColor
+            font.pixelSize: Math.round(13 * page.fontFactor)
+            wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+        }
+
+        Column {
+            id: panelColumn
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 6
+
+            Text {
+                text: qsTr("Recording")
+                color: Theme.textColor
+                font.bold: true
+                font.pixelSize: Math.round(14 * page.fontFactor)
+            }
+            Caption { text: qsTr("Folder:") }
+            Value {
+                objectName: "recordingFolderText"
+                text: page.viewModel.recordingFolder()
+            }
+            // Shown while a recording runs too, so that the buttons below never move under the
+            // pointer.
+            Caption { text: qsTr("Next file:") }
+            Value {
+                id: nextFileText
+                objectName: "nextFileText"
+            }
+            Caption {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: qsTr("Files are named by the date and time the recording starts.")
+            }
+
+            Item {
+                width: parent.width
+                height: Math.max(notesCaption.implicitHeight, clearNotesButton.height)
+                Caption {
+                    id: notesCaption
+                    anchors.left: parent.left
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("Record Notes:")
+                }
+                ButtonNOX {
+                    id: clearNotesButton
+                    objectName: "clearNotesButton"
+                    anchors.right: parent.right
+                    width: wholeWordsWidth
+                    height: Math.round(26 * page.fontFactor)
+                    leftPadding: 8
+                    rightPadding: 8
+                    text: qsTr("Clear")
+                    toolTipVisible: true
+                    toolTipText: qsTr("Clear the notes of the next recording")
+                    enabled: page.viewModel.recordingNotes !== ""
+                    onClicked: page.viewModel.recordingNotes = ""
+                }
+            }
+            RecordingNotesArea {
+                width: parent.width
+                height: Math.round(64 * page.fontFactor)
+                viewModel: page.viewModel
+                fontFactor: page.fontFactor
+            }
+
+            Row {
+                spacing: 12
+                ButtonNOX {
+                    id: startButton
+                    objectName: "startRecordingButton"
+                    width: Math.max(Math.round(170 * page.fontFactor), wholeWordsWidth)
+                    height: Math.round(40 * page.fontFactor)
+                    text: qsTr("Start recording")
+                    imgSource: "qrc:/My_resource/Files/save.png"
+                    enabled: page.startBlockedReason === "" && !page.viewModel.isRecordingInProgress
+                    onClicked: page.viewModel.startRecording()
+                }
+                ButtonNOX {
+                    objectName: "stopRecordingButton"
+                    width: Math.max(Math.round(170 * page.fontFactor), wholeWordsWidth)
+                    height: Math.round(40 * page.fontFactor)
+                    text: qsTr("Stop recording")
+                    imgSource: "qrc:/My_resource/Files/Stop.png"
+                    enabled: page.viewModel.isRecordingInProgress
+                    onClicked: page.viewModel.stopRecording()
+                }
+            }
+            Text {
+                objectName: "startBlockedReason"
+                width: parent.width
+                visible: text !== ""
+                text: page.startBlockedReason
+                color: Theme.warningText
+                wrapMode: Text.WordWrap
+                font.pixelSize: Math.round(12 * page.fontFactor)
+            }
+            Text {
+                id: recordingProgress
+                objectName: "recordingProgressText"
+                width: parent.width
+                visible: text !== ""
+                color: Theme.textColor
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                font.pixelSize: Math.round(13 * page.fontFactor)
+            }
+            Text {
+                objectName: "recordingSavedText"
+                width: parent.width
+                visible: text !== "" && !page.viewModel.isRecordingInProgress
+                text: page.viewModel.recordingSavedText
+                color: Theme.textColor
+                wrapMode: Text.WrapAtWordBoundaryOrAnywhere
+                font.pixelSize: Math.round(13 * page.fontFactor)
+            }
         }
     }
 }

@@ -164,6 +164,8 @@ Rectangle {
     FileChooser {
         id: firmwareFileDialog
         objectName: "firmwareFileDialog"
+        // The dialog's texts follow the font size setting.
+        fontPixelSize: Math.round(13 * Theme.fontSizeMultiplier)
         title: qsTr("Choose Firmware Update File")
         mode: FileChooser.OpenFile
         currentFolder: page.viewModel.firmwareFolder

@@ -1,5 +1,6 @@
 #include "record/RecordOptions.h"
 
+#include "MqttConstants.h"
 #include "MqttTarget.h"
 
 #include <QLocale>
@@ -80,6 +81,19 @@ QString parsePublish(RecordOptions& options, const QString& value)
     return {};
 }
 
+QString parseCatchUp(RecordOptions& options, const QString& value)
+{
+    bool ok = false;
+    const double speed = QLocale::c().toDouble(value, &ok);
+    if (!ok || !std::isfinite(speed) || speed < MqttConstants::kMinCatchUpSpeed || speed > MqttConstants::kMaxCatchUpSpeed)
+        return QStringLiteral("--catch-up must be a number from %1 to %2 (got \"%3\")")
+            .arg(MqttConstants::kMinCatchUpSpeed)
+            .arg(MqttConstants::kMaxCatchUpSpeed)
+            .arg(value);
+    options.catchUpSpeed = speed;
+    return {};
+}
+
 QString requireText(QString& target, const char* name, const QString& value)
 {
     if (value.isEmpty())
@@ -107,6 +121,9 @@ const OptionRow kOptions[] = {
      parsePublish},
     {"--password-file", "FILE", "the broker's password; default the KORVEX4_MQTT_PASSWORD variable",
      [](RecordOptions& o, const QString& v) { return requireText(o.passwordFile, "--password-file", v); }},
+    {"--ca-file", "FILE", "with mqtts://: the authority that signed the broker's certificate; default the system's",
+     [](RecordOptions& o, const QString& v) { return requireText(o.caFile, "--ca-file", v); }},
+    {"--catch-up", "X", "send what waited for the broker at most X times real time; default 20", parseCatchUp},
     {"--no-file", nullptr, "write no CSV file (with --publish)",
      [](RecordOptions& o, const QString&) {
          o.noFile = true;
@@ -188,6 +205,11 @@ Result parse(const QStringList& arguments)
         result.error = QStringLiteral("--no-file needs --publish: without either there is nothing to do");
     else if (!result.options.passwordFile.isEmpty() && result.options.publish.isEmpty())
         result.error = QStringLiteral("--password-file needs --publish");
+    else if (result.options.catchUpSpeed && result.options.publish.isEmpty())
+        result.error = QStringLiteral("--catch-up needs --publish");
+    else if (!result.options.caFile.isEmpty()
+             && !result.options.publish.startsWith(QLatin1String("mqtts://"), Qt::CaseInsensitive))
+        result.error = QStringLiteral("--ca-file needs --publish with an mqtts:// address");
     return result;
 }
 

@@ -20,6 +20,8 @@ struct RecordOptions
     std::optional<std::array<bool, 4>> channels;  // empty: the channels enabled on the device
     QString publish;                              // non-empty: mqtt[s]://[user@]host[:port]/prefix
     QString passwordFile;                         // the broker's password, else KORVEX4_MQTT_PASSWORD
+    QString caFile;                               // mqtts: the broker's authority, else the system's
+    std::optional<double> catchUpSpeed;           // empty: the plug-in's default pace
     bool noFile = false;                          // publish only, no CSV file
     bool quiet = false;
     bool help = false;

@@ -15,6 +15,9 @@ RecordPublishing::RecordPublishing(MainWindow& window, QObject* parent)
 {
     connect(&m_window, &MainWindow::newValueReceived, &m_feed, &MqttSampleFeed::onMessageReceived);
     connect(&m_feed, &MqttSampleFeed::connectionEvent, this, &RecordPublishing::connectionEvent);
+    connect(&m_feed, &MqttSampleFeed::lossReported, this, &RecordPublishing::lossReported);
+    connect(&m_feed, &MqttSampleFeed::statusChanged, this,
+            [this] { m_reachedBroker = m_reachedBroker || m_feed.status().reachedBroker; });
     connect(&m_window, &MainWindow::configurationProcessingCompleted, this, &RecordPublishing::refreshMeta);
     // Every setting can change a field of the meta message; an unchanged message is not sent again.
     SettingsManager* settings = m_window.settingsManager();
@@ -32,11 +35,15 @@ RecordPublishing::~RecordPublishing()
     stop();
 }
 
-bool RecordPublishing::start(const RecordOptions& options, QString* error)
+bool RecordPublishing::start(const RecordOptions& options, QString* error, StartFailure* failure)
 {
+    *failure = StartFailure::Options;
     MqttTarget target;
     if (!MqttTarget::parseUrl(options.publish, &target, error))
         return false;
+    target.caFile = options.caFile;
+    if (options.catchUpSpeed)
+        target.catchUpSpeed = *options.catchUpSpeed;
     if (!options.passwordFile.isEmpty()) {
         QFile file(options.passwordFile);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -49,7 +56,12 @@ bool RecordPublishing::start(const RecordOptions& options, QString* error)
         target.password = qEnvironmentVariable(MqttConstants::kPasswordVariable);
     }
     refreshMeta();
-    m_feed.start(target, MqttSampleFeed::spoolFolderFor(target));
+    if (!m_feed.start(target, MqttSampleFeed::spoolFolderFor(target), error)) {
+        *error = tr("cannot publish to %1: %2; nothing was recorded or kept").arg(target.displayUrl(), *error);
+        *failure = StartFailure::SpoolInUse;
+        return false;
+    }
+    *failure = StartFailure::None;
     return true;
 }
 
@@ -68,7 +80,7 @@ void RecordPublishing::refreshMeta()
     }
     meta.rateHz = Protocol::codeToRate(settings->freq_sel());
     meta.decimals = settings->significant_digit();
-    meta.firmware = m_window.firmwareVersionText();
+    meta.firmware = m_window.knownFirmwareVersionText();
     meta.programVersion = m_window.getGUIVersion();
     m_feed.setMeta(meta);
 }

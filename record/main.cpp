@@ -62,16 +62,29 @@ int main(int argc, char* argv[])
         if (!parsed.options.quiet)
             QObject::connect(publishing.get(), &RecordPublishing::connectionEvent, &app,
                              [](const QString& line) { writeLine(stderr, line); });
+        QObject::connect(publishing.get(), &RecordPublishing::lossReported, &app,
+                         [](const QString& line) { writeLine(stderr, QStringLiteral("korvex4-record: ") + line); });
         QString error;
-        if (!publishing->start(parsed.options, &error)) {
+        RecordPublishing::StartFailure failure = RecordPublishing::StartFailure::None;
+        if (!publishing->start(parsed.options, &error, &failure)) {
             writeLine(stderr, QStringLiteral("korvex4-record: ") + error);
-            return int(RecordExit::Usage);
+            return int(failure == RecordPublishing::StartFailure::SpoolInUse ? RecordExit::SpoolInUse
+                                                                              : RecordExit::Usage);
         }
     }
     QObject::connect(&termination, &TerminationRequest::requested, &runner, &RecordRunner::requestStop);
     QObject::connect(&runner, &RecordRunner::closing, &termination,
                      [&termination] { termination.exitAtOnceOnRequest(int(RecordExit::Interrupted)); });
-    QObject::connect(&runner, &RecordRunner::finished, &app, [](int status) { QCoreApplication::exit(status); });
+    QObject::connect(&runner, &RecordRunner::finished, &app, [&publishing](int status) {
+        // A run that went well but never reached the broker published nothing: the samples
+        // wait in the spool for the next run.
+        if (status == int(RecordExit::Done) && publishing && !publishing->reachedBroker()) {
+            writeLine(stderr, QStringLiteral("korvex4-record: ") + QStringLiteral("the broker was never reached: %1")
+                                                                    .arg(publishing->statusText()));
+            status = int(RecordExit::NeverPublished);
+        }
+        QCoreApplication::exit(status);
+    });
     QTimer::singleShot(0, &runner, &RecordRunner::start);
     return app.exec();
 }

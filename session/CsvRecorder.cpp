@@ -74,14 +74,19 @@ QString CsvRecorder::partPath(quint16 part) const
     return m_setup.dataFolder + QLatin1Char('/') + m_baseName + kPartInfix + QString::number(part) + kExtension;
 }
 
-QString CsvRecorder::uniqueBaseName(const QString& saveTimeText) const
+QString CsvRecorder::uniqueBaseName(const QString& dataFolder, const QString& saveTimeText)
 {
-    const QString folder = m_setup.dataFolder + QLatin1Char('/');
+    const QString folder = dataFolder + QLatin1Char('/');
     const QString firstPart = kPartInfix + QLatin1Char('0') + kExtension;
     QString candidate = saveTimeText;
     for (int counter = 2; QFile::exists(folder + candidate + firstPart); ++counter)
         candidate = saveTimeText + QStringLiteral(" (%1)").arg(counter);
     return candidate;
+}
+
+QString CsvRecorder::firstPartFileName(const QString& dataFolder, const QDateTime& startTime)
+{
+    return uniqueBaseName(dataFolder, saveTimeTextFor(startTime)) + kPartInfix + QLatin1Char('0') + kExtension;
 }
 
 CsvRecorder::StartResult CsvRecorder::start(const CsvRecordingSetup& setup, const QString& notes,
@@ -100,7 +105,7 @@ CsvRecorder::StartResult CsvRecorder::start(const CsvRecordingSetup& setup, cons
     m_setup = setup;
     m_notes = notes;
     m_saveTimeText = saveTimeTextFor(startTime);
-    m_baseName = uniqueBaseName(m_saveTimeText);
+    m_baseName = uniqueBaseName(m_setup.dataFolder, m_saveTimeText);
     m_partNumber = 0;
     m_cachedSecond = -1;
     m_pending.clear();

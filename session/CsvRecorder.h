@@ -78,6 +78,8 @@ public:
     void writeCsvHeader(QTextStream& output, const QString& notes);
 
     static QString saveTimeTextFor(const QDateTime& dateTime);
+    // Name of the first file of a recording started at startTime in dataFolder (no folder).
+    static QString firstPartFileName(const QString& dataFolder, const QDateTime& startTime);
 
 public slots:
     void stop();
@@ -92,7 +94,7 @@ signals:
 
 private:
     QString partPath(quint16 part) const;
-    QString uniqueBaseName(const QString& saveTimeText) const;
+    static QString uniqueBaseName(const QString& dataFolder, const QString& saveTimeText);
     bool openPart(quint16 part);
     // Writes whole rows; a failure cuts the file back to the last whole row written and
     // keeps the system's reason.

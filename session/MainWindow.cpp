@@ -14,7 +14,9 @@
 #include "session/CsvRecordingSetup.h"
 #include "session/ConfigurationBlock.h"
 #include "session/ConfigurationMapping.h"
+#include "session/RecordingNotes.h"
 #include "session/RecordingReport.h"
+#include "session/RecordingSelection.h"
 #include "session/SessionTiming.h"
 #include "session/StreamDecoder.h"
 #include "session/StreamParameters.h"
@@ -80,6 +82,7 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     m_decoder = new StreamDecoder(this);
     m_recorder = new CsvRecorder(this);
     m_recordingReport = new RecordingReport(this);
+    m_recordingNotes = new RecordingNotes(this);
     connect(this, &MainWindow::languageChanged, m_recordingReport, &RecordingReport::retranslate);
     m_decoder->setRecorder(m_recorder);
 
@@ -103,6 +106,9 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
 
     m_displayTimer->start(timing.displayMs);
     m_settings->loadSettings();
+    // After loading: what the file holds is the user's selection, not a channel switched on.
+    m_recordingSelection = new RecordingSelection(m_settings, this);
+    m_recordingSelection->selectChannelsInUse();
     // The stored decimals apply from the start, not only once the settings page reported them.
     onSignificantDigitChanged();
 
@@ -236,10 +242,16 @@ void MainWindow::setFrequency(quint16 hz)
 
 QString MainWindow::referenceDateTimeText() const
 {
-    // The date reads in the language of the window; numbers keep the system's format.
-    if (appLanguage() == 1)
-        return QLocale(QLocale::Turkish, QLocale::Turkey).toString(m_referenceDateTime, QLocale::ShortFormat);
-    return m_systemLocale.toString(m_referenceDateTime, QLocale::ShortFormat);
+    return dateTimeText(m_referenceDateTime);
+}
+
+QString MainWindow::dateTimeText(const QDateTime& when) const
+{
+    // The date reads in the language of the window; numbers keep the system's format. The time
+    // always has its seconds: the locales' short formats differ in that (Turkish has none).
+    const QLocale locale = appLanguage() == 1 ? QLocale(QLocale::Turkish, QLocale::Turkey) : m_systemLocale;
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+        + when.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QString MainWindow::firmwareVersionText() const
@@ -448,6 +460,7 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
     // Both modes first read the device's block. An upload sends the device's own slots back
     // as they are, so they must be known before the first upload of a connection.
     m_readBeforeUpload = (index == 2);
+    m_announceUpload = (index == 2);
     queueDownloadSequence();
     m_sequencer->call([this] { setIsPlottingActive(true); });
 }
@@ -595,6 +608,7 @@ void MainWindow::clearTransferFlags()
     m_readBackMode = false;
     m_verifyAfterSave = false;
     m_readBeforeUpload = false;
+    m_announceUpload = false;
 }
 
 // --- measurement ---------------------------------------------------------------------------------
@@ -914,6 +928,11 @@ void MainWindow::processConfigurationData(const QByteArray& block)
         sendCommand(rateFrame(kIdleRateCode));
         sendCommand(Protocol::frameSTART());
         m_readBackMode = false;
+        if (m_announceUpload) {
+            m_announceUpload = false;
+            qInfo() << "GUI: configuration uploaded to the device";
+            emit showNotice(tr("Configuration uploaded: the device now holds the settings of this computer."));
+        }
     } else {
         ConfigurationMapping::applyToSettings(*m_currentSlots, *m_settings);
         // The downloaded decimals apply at once.

@@ -29,7 +29,9 @@ class QTimer;
 class CommandSequencer;
 class FirmwareHandOver;
 class CsvRecorder;
+class RecordingNotes;
 class RecordingReport;
+class RecordingSelection;
 class StreamDecoder;
 struct StreamParameters;
 class ConfigurationBlock;
@@ -99,9 +101,14 @@ public:
     void setFrequency(quint16 hz);
     double measurementTime() const;                                 // m_zaman, seconds since the epoch
     QDateTime referenceDateTime() const { return m_referenceDateTime; }
-    QString referenceDateTimeText() const;                          // system locale, short format
+    QString referenceDateTimeText() const;                          // dateTimeText of the reference time
+    // A date and time as the pages show it: the short date of the window's language and the
+    // time with seconds.
+    QString dateTimeText(const QDateTime& when) const;
     double firmwareVersion() const { return m_firmwareVersion; }
     QString firmwareVersionText() const;                            // "4.00"
+    // Empty until this connection's configuration block has told the version.
+    QString knownFirmwareVersionText() const { return m_firmwareVersion > 0.0 ? firmwareVersionText() : QString(); }
     int deviceId() const { return m_deviceId; }
     QString documentsFolderPath() const;
     quint8 significantDigits() const { return m_significantDigits; }
@@ -118,6 +125,7 @@ public:
     // The open recording (path, part) for callers that report on it.
     const CsvRecorder* recorder() const { return m_recorder; }
     RecordingReport* recordingReport() const { return m_recordingReport; }
+    RecordingNotes* recordingNotes() const { return m_recordingNotes; }
     // Folder that receives the recordings; empty: the program's Data folder.
     void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
     // Free space a recording leaves on its disk (the recorder's --disk-reserve).
@@ -299,6 +307,8 @@ private:
     StreamDecoder* m_decoder = nullptr;     // time base, statistics, samples (holds m_zaman)
     CsvRecorder* m_recorder = nullptr;      // the open recording and its 1 s part check
     RecordingReport* m_recordingReport = nullptr; // gaps and the saved file, as the user is told
+    RecordingNotes* m_recordingNotes = nullptr;   // notes for the next recording, shared by the pages
+    RecordingSelection* m_recordingSelection = nullptr; // selects the channels in use for recording
     QString m_recordingFolder;
     qint64 m_recordingDiskReserve = RecordingDisk::kReserveBytes;
 
@@ -324,6 +334,7 @@ private:
     bool m_verifyAfterSave = false;
     bool m_configCachePoisoned = false;
     bool m_readBeforeUpload = false;        // upload connect: the device's block is read first
+    bool m_announceUpload = false;          // the connection uploads: say so once the read-back confirms it
     // The device-owned slots of the held block came from the device on this connection.
     bool m_blockFromThisConnection = false;
 

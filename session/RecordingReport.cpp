@@ -2,6 +2,8 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 
 RecordingReport::RecordingReport(QObject* parent)
     : QObject(parent)
@@ -12,6 +14,12 @@ void RecordingReport::started(const QString& path)
 {
     m_currentFile = QDir::toNativeSeparators(path);
     m_startedAt = QDateTime::currentDateTime();
+    // The gaps of the recording before are no gaps of this one.
+    if (!m_gaps.isEmpty() && m_gapFile != m_currentFile) {
+        m_gaps.clear();
+        m_gapFile.clear();
+        emit gapsChanged();
+    }
     setDiskNotice(QString());
     if (!m_savedFile.isEmpty()) {
         m_savedFile.clear();
@@ -86,4 +94,19 @@ QString RecordingReport::gapText(const QDateTime& from, const QDateTime& to)
         return tr("%1–end of recording").arg(from.toString(clock));
     const qint64 seconds = qMax<qint64>(0, (from.msecsTo(to) + 500) / 1000);
     return tr("%1–%2 (%3 s)").arg(from.toString(clock), to.toString(clock)).arg(seconds);
+}
+
+QString RecordingReport::progressText(const QString& partPath) const
+{
+    if (m_currentFile.isEmpty() || partPath.isEmpty())
+        return QString();
+    const QFileInfo file(partPath);
+    const qint64 seconds = qMax<qint64>(0, m_startedAt.secsTo(QDateTime::currentDateTime()));
+    const QString elapsed = QStringLiteral("%1:%2:%3")
+                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
+                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return tr("Recording to %1 in %2 - %3, %4")
+        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()), elapsed,
+             QLocale().formattedDataSize(file.size()));
 }

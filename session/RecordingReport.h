@@ -17,8 +17,8 @@ class RecordingReport : public QObject
 public:
     explicit RecordingReport(QObject* parent = nullptr);
 
-    // A new recording: the gaps of an earlier one are kept until dismissed, but a new file
-    // starts a new list.
+    // A new recording: the gaps of an earlier one are dropped, so that a list never stands
+    // under the name of another file.
     void started(const QString& path);
     // No rows between from and to (local times); to is invalid when the recording ended in it.
     void addGap(const QDateTime& from, const QDateTime& to);
@@ -32,6 +32,9 @@ public:
     // Texts in the current language: retranslate() announces them anew after a switch.
     QStringList gapTexts() const;
     QString gapFile() const { return m_gapFile; }
+    // File, folder, running time and size of the recording writing to partPath; empty when
+    // none was started.
+    QString progressText(const QString& partPath) const;
     QString savedText() const;
     void retranslate();
 

@@ -58,3 +58,12 @@ QString ConfigurationFile::numberProblem(const QString &fileName)
     }
     return QString();
 }
+
+bool ConfigurationFile::isConfigurationFile(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QSettings file(path, QSettings::IniFormat);
+    const QStringList sections = file.childGroups();
+    return sections.contains(QStringLiteral("integer")) || sections.contains(QStringLiteral("float"));
+}

@@ -19,6 +19,10 @@ public:
     // Saves the whole store under withIniSuffix(fileName); returns the name written.
     static QString save(SettingsManager &store, const QString &fileName);
 
+    // A file in the store's INI layout (it holds one of the store's sections), as the
+    // configuration dialogs list them; other INI files (a plug-in's settings) are not.
+    static bool isConfigurationFile(const QString &path);
+
     // Loads the store from fileName when it names an existing regular file whose numbers the
     // device can hold; returns whether it did. Anything else leaves the store as it is; a file
     // refused for its numbers says why in refusal (empty when the file is missing).

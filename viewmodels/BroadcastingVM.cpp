@@ -8,6 +8,8 @@ BroadcastingVM::BroadcastingVM(MainWindow* aMainWindow)
     : ViewModelBase(aMainWindow)
 {
     connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &BroadcastingVM::isDeviceConnectedChanged);
+    connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &BroadcastingVM::firmwareVersionChanged);
+    connect(aMainWindow, &MainWindow::configurationProcessingCompleted, this, &BroadcastingVM::firmwareVersionChanged);
 }
 
 BroadcastingVM::~BroadcastingVM()
@@ -18,6 +20,16 @@ BroadcastingVM::~BroadcastingVM()
 bool BroadcastingVM::isDeviceConnected() const
 {
     return controllerReportsConnected();
+}
+
+QString BroadcastingVM::firmwareVersion() const
+{
+    return mainWindow()->knownFirmwareVersionText();
+}
+
+QString BroadcastingVM::programVersion() const
+{
+    return mainWindow()->getGUIVersion();
 }
 
 QStringList BroadcastingVM::getPluginNames() const

@@ -11,12 +11,17 @@ class BroadcastingVM : public ViewModelBase
 {
     Q_OBJECT
     Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected NOTIFY isDeviceConnectedChanged)
+    // For the plug-ins: the device's firmware ("4.04", empty while unknown) and the program's version.
+    Q_PROPERTY(QString firmwareVersion READ firmwareVersion NOTIFY firmwareVersionChanged)
+    Q_PROPERTY(QString programVersion READ programVersion CONSTANT)
 
 public:
     explicit BroadcastingVM(MainWindow* aMainWindow);
     ~BroadcastingVM() override;
 
     bool isDeviceConnected() const;
+    QString firmwareVersion() const;
+    QString programVersion() const;
 
     Q_INVOKABLE QStringList getPluginNames() const;
     // Empty for an unknown name or a plug-in without a page.
@@ -24,4 +29,5 @@ public:
 
 signals:
     void isDeviceConnectedChanged();
+    void firmwareVersionChanged();
 };

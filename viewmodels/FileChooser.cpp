@@ -1,11 +1,45 @@
 #include "viewmodels/FileChooser.h"
 
+#include "platform/AppPaths.h"
 #include "platform/DialogPath.h"
+#include "settings/ConfigurationFile.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QUrl>
+
+namespace {
+
+// Hides the INI files that are no device configuration: the program's settings file and the
+// settings of plug-ins live in the same folder.
+class ConfigurationFilesFilter : public QSortFilterProxyModel
+{
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files)
+            return true;
+        const QModelIndex index = files->index(row, 0, parent);
+        if (files->isDir(index))
+            return true;
+        const QString path = files->filePath(index);
+        if (!path.endsWith(QLatin1String(".ini"), Qt::CaseInsensitive))
+            return true;
+        if (QFileInfo(path).canonicalFilePath() == QFileInfo(AppPaths::settingsFile()).canonicalFilePath())
+            return false;
+        return ConfigurationFile::isConfigurationFile(path);
+    }
+};
+
+} // namespace
 
 FileChooser::FileChooser(QObject* parent)
     : QObject(parent)
@@ -57,6 +91,22 @@ void FileChooser::setNameFilters(const QStringList& filters)
     emit nameFiltersChanged();
 }
 
+void FileChooser::setConfigurationFilesOnly(bool only)
+{
+    if (only == m_configurationFilesOnly)
+        return;
+    m_configurationFilesOnly = only;
+    emit configurationFilesOnlyChanged();
+}
+
+void FileChooser::setFontPixelSize(int pixels)
+{
+    if (pixels == m_fontPixelSize)
+        return;
+    m_fontPixelSize = pixels;
+    emit fontPixelSizeChanged();
+}
+
 bool FileChooser::isVisible() const
 {
     return m_dialog && m_dialog->isVisible();
@@ -80,6 +130,16 @@ void FileChooser::open()
     m_dialog = dialog;
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (m_fontPixelSize > 0) {
+        QFont font = dialog->font();
+        font.setPixelSize(m_fontPixelSize);
+        dialog->setFont(font);
+    }
+    if (m_configurationFilesOnly) {
+        // Only the program's own dialog takes a filter of this kind.
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setProxyModel(new ConfigurationFilesFilter(dialog));
+    }
     const QString folder = DialogPath::toLocalPath(m_currentFolder.toString());
     if (!folder.isEmpty()) {
         // A first use: the program's own folder may not exist yet.

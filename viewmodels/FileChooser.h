@@ -21,6 +21,13 @@ class FileChooser : public QObject
     Q_PROPERTY(QUrl selectedFile READ selectedFile WRITE setSelectedFile NOTIFY selectedFileChanged)
     Q_PROPERTY(QString selectedNameFilter READ selectedNameFilter NOTIFY selectedFileChanged)
     Q_PROPERTY(bool visible READ isVisible NOTIFY visibleChanged)
+    // Lists, of the INI files, only the device configurations (not the program's own settings
+    // file nor a plug-in's); the dialog is then always the program's own.
+    Q_PROPERTY(bool configurationFilesOnly READ configurationFilesOnly WRITE setConfigurationFilesOnly
+                   NOTIFY configurationFilesOnlyChanged)
+    // The pixel size of the dialog's texts, to follow the window's font size; 0 keeps the
+    // application's font.
+    Q_PROPERTY(int fontPixelSize READ fontPixelSize WRITE setFontPixelSize NOTIFY fontPixelSizeChanged)
 
 public:
     enum Mode { OpenFile, SaveFile };
@@ -43,6 +50,10 @@ public:
     void setSelectedFile(const QUrl& file);
     QString selectedNameFilter() const { return m_selectedNameFilter; }
     bool isVisible() const;
+    bool configurationFilesOnly() const { return m_configurationFilesOnly; }
+    void setConfigurationFilesOnly(bool only);
+    int fontPixelSize() const { return m_fontPixelSize; }
+    void setFontPixelSize(int pixels);
 
     // The dialog while it is open, for tests that type into it.
     QFileDialog* dialog() const { return m_dialog; }
@@ -62,6 +73,8 @@ signals:
     void selectedFileChanged();
     void nameFiltersChanged();
     void visibleChanged();
+    void configurationFilesOnlyChanged();
+    void fontPixelSizeChanged();
     void accepted();
     void rejected();
 
@@ -75,4 +88,6 @@ private:
     QUrl m_selectedFile;
     QString m_selectedNameFilter;
     QPointer<QFileDialog> m_dialog;
+    bool m_configurationFilesOnly = false;
+    int m_fontPixelSize = 0;
 };

@@ -192,6 +192,14 @@ void MainWindowVM::setSelectedChannels(bool isAnalog1Selected, bool isAnalog2Sel
     m_selectedChannels[2] = isAnalog3Selected;
     m_selectedChannels[3] = isAnalog4Selected;
     m_selectedChannels[4] = isEncoderSelected;
+    if (m_csvFile.isOpen())
+        m_channelChoices.insert(m_csvFile.fileName(),
+                                {isAnalog1Selected, isAnalog2Selected, isAnalog3Selected, isAnalog4Selected});
+}
+
+QVariantList MainWindowVM::lastChannelChoice() const
+{
+    return m_channelChoices.value(m_csvFile.fileName());
 }
 
 void MainWindowVM::toggleMeasurementBackend(bool isMeasurementPageOn)

@@ -3,6 +3,8 @@
 #include "viewmodels/ViewModelBase.h"
 
 #include <QFile>
+#include <QHash>
+#include <QVariantList>
 #include <QString>
 
 // View model of the main window: connection, configuration files, opening a recorded CSV file,
@@ -36,6 +38,9 @@ public:
     Q_INVOKABLE void handleChannelSelectionResult(bool isAccepted);
     Q_INVOKABLE void setSelectedChannels(bool isAnalog1Selected, bool isAnalog2Selected, bool isAnalog3Selected,
                                          bool isAnalog4Selected, bool isEncoderSelected);
+    // The channel dialog's last choice for the file being opened (four flags), or an empty
+    // list when that file was not opened before.
+    Q_INVOKABLE QVariantList lastChannelChoice() const;
     Q_INVOKABLE void toggleMeasurementBackend(bool isMeasurementPageOn);
     Q_INVOKABLE void toggleCalibrationBackend(bool isCalibrationPageOn);
     Q_INVOKABLE QString getGUIVersion() const;
@@ -68,6 +73,8 @@ private:
     QFile m_csvFile;
     QString m_channelNames[4];
     bool m_selectedChannels[5] = {false, false, false, false, false};
+    // Channels chosen per file in this run, so that opening a file again starts from them.
+    QHash<QString, QVariantList> m_channelChoices;
     bool m_isMeasurementBackendActive = false;
     bool m_isCalibrationBackendActive = false;
     bool m_isCalibrationPageShown = false;

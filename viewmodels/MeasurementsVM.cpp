@@ -6,12 +6,15 @@
 #include "platform/DialogPath.h"
 #include "plot/CustomPlotItem.h"
 #include "session/MainWindow.h"
+#include "session/RecordingNotes.h"
 #include "session/RecordingReport.h"
 
 #include <QDir>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
+
+#include <cmath>
 
 namespace {
 
@@ -64,18 +67,42 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
             &MeasurementsVM::recordingGapsChanged);
     connect(aMainWindow->recordingReport(), &RecordingReport::savedTextChanged, this,
             &MeasurementsVM::recordingSavedTextChanged);
+    connect(aMainWindow->recordingNotes(), &RecordingNotes::textChanged, this,
+            &MeasurementsVM::recordingNotesChanged);
     connect(aMainWindow->recordingReport(), &RecordingReport::diskNoticeChanged, this,
             &MeasurementsVM::recordingDiskNoticeChanged);
 }
 
+QString MeasurementsVM::recordingNotes() const
+{
+    return mainWindow()->recordingNotes()->text();
+}
+
+void MeasurementsVM::setRecordingNotes(const QString& aNotes)
+{
+    mainWindow()->recordingNotes()->setText(aNotes);
+}
+
+int MeasurementsVM::noteLimit() const
+{
+    return RecordingNotes::kMaxLength;
+}
+
 QStringList MeasurementsVM::recordingGaps() const
 {
-    return mainWindow()->recordingReport()->gapTexts();
+    // A wrapped list breaks its lines between gaps, never inside one.
+    QStringList texts = mainWindow()->recordingReport()->gapTexts();
+    for (QString& text : texts) {
+        text.replace(QLatin1Char(' '), QChar(QChar::Nbsp));
+        text.replace(QChar(0x2013), QStringLiteral("\u2060\u2013\u2060"));
+    }
+    return texts;
 }
 
 QString MeasurementsVM::recordingGapsFile() const
 {
-    return mainWindow()->recordingReport()->gapFile();
+    // The folder is on the line above; a name alone breaks no line.
+    return QFileInfo(mainWindow()->recordingReport()->gapFile()).fileName();
 }
 
 QString MeasurementsVM::recordingSavedText() const
@@ -95,18 +122,9 @@ void MeasurementsVM::dismissRecordingGaps()
 
 QString MeasurementsVM::recordingProgressText() const
 {
-    const RecordingReport* report = mainWindow()->recordingReport();
-    if (!mainWindow()->isRecordingInProgress() || report->currentFile().isEmpty())
+    if (!mainWindow()->isRecordingInProgress())
         return QString();
-    const QFileInfo file(mainWindow()->recordingFilePath());
-    const qint64 seconds = qMax<qint64>(0, report->startedAt().secsTo(QDateTime::currentDateTime()));
-    const QString elapsed = QStringLiteral("%1:%2:%3")
-                                .arg(seconds / 3600, 2, 10, QLatin1Char('0'))
-                                .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
-                                .arg(seconds % 60, 2, 10, QLatin1Char('0'));
-    return tr("Recording to %1 in %2 - %3, %4")
-        .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()), elapsed,
-             QLocale().formattedDataSize(file.size()));
+    return mainWindow()->recordingReport()->progressText(mainWindow()->recordingFilePath());
 }
 
 QStringList MeasurementsVM::filterNames() const
@@ -253,6 +271,11 @@ QString MeasurementsVM::getCardVersion() const
 QString MeasurementsVM::updateTimeLabel() const
 {
     return mainWindow()->referenceDateTimeText();
+}
+
+QString MeasurementsVM::dateTimeText(double aSeconds) const
+{
+    return mainWindow()->dateTimeText(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(aSeconds * 1000.0))));
 }
 
 double MeasurementsVM::getStopTime() const

@@ -36,6 +36,9 @@ class MeasurementsVM : public ViewModelBase
     Q_PROPERTY(QString recordingGapsFile READ recordingGapsFile NOTIFY recordingGapsChanged)
     // "Saved to ..." with the rows of the last recording; empty while one runs.
     Q_PROPERTY(QString recordingSavedText READ recordingSavedText NOTIFY recordingSavedTextChanged)
+    // The notes of the next recording, the same text the Recording page shows.
+    Q_PROPERTY(QString recordingNotes READ recordingNotes WRITE setRecordingNotes NOTIFY recordingNotesChanged)
+    Q_PROPERTY(int noteLimit READ noteLimit CONSTANT)
     // The disk holding the recording is filling, or the recording stopped because it is full.
     Q_PROPERTY(QString recordingDiskNotice READ recordingDiskNotice NOTIFY recordingDiskNoticeChanged)
 
@@ -60,6 +63,9 @@ public:
     QStringList recordingGaps() const;
     QString recordingGapsFile() const;
     QString recordingSavedText() const;
+    QString recordingNotes() const;
+    void setRecordingNotes(const QString& aNotes);
+    int noteLimit() const;
     QString recordingDiskNotice() const;
 
     Q_INVOKABLE void set_shouldRefreshPlot(bool aNewStatus);
@@ -77,6 +83,8 @@ public:
     Q_INVOKABLE QString getGUIVersion() const;
     Q_INVOKABLE QString getCardVersion() const;
     Q_INVOKABLE QString updateTimeLabel() const;
+    // The date and time of a plot position (seconds since the epoch), as updateTimeLabel shows it.
+    Q_INVOKABLE QString dateTimeText(double aSeconds) const;
     Q_INVOKABLE double getStopTime() const;
     // File, folder, running time and size of the recording in progress; empty when none runs.
     Q_INVOKABLE QString recordingProgressText() const;
@@ -95,6 +103,7 @@ signals:
     void filterNamesChanged();
     void recordingGapsChanged();
     void recordingSavedTextChanged();
+    void recordingNotesChanged();
     void recordingDiskNoticeChanged();
     void isDeviceConnectedChanged();
     void linkStateChanged();

@@ -5,6 +5,7 @@
 #include "plot/RecordingRange.h"
 #include "platform/DialogPath.h"
 #include "session/MainWindow.h"
+#include "settings/SettingsManager.h"
 
 #include <QDebug>
 #include <QDateTime>
@@ -91,6 +92,57 @@ void PostProcessingVM::cancelLoading()
     m_loader->cancel();
 }
 
+void PostProcessingVM::closeRecording()
+{
+    if (m_openName.isEmpty() && m_openNotes.isEmpty() && m_openSpan.isEmpty())
+        return;
+    m_openName.clear();
+    m_openNotes.clear();
+    m_openSpan.clear();
+    emit openRecordingChanged();
+}
+
+QString PostProcessingVM::recordingNameText(const QStringList& aPaths)
+{
+    if (aPaths.isEmpty())
+        return QString();
+    const QString first = QFileInfo(aPaths.first()).fileName();
+    if (aPaths.size() == 1)
+        return first;
+    return tr("%1 parts: %2 … %3").arg(aPaths.size()).arg(first, QFileInfo(aPaths.last()).fileName());
+}
+
+QString PostProcessingVM::spanText(double aFirstKey, double aLastKey)
+{
+    const QDateTime first = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(aFirstKey * 1000.0)));
+    const QDateTime last = QDateTime::fromMSecsSinceEpoch(qint64(std::llround(aLastKey * 1000.0)));
+    const QString dateTime = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+    const QString end = last.date() == first.date() ? last.toString(QStringLiteral("hh:mm:ss")) : last.toString(dateTime);
+    const qint64 seconds = std::max<qint64>(0, std::llround(aLastKey - aFirstKey));
+    QString length;
+    if (seconds < 60)
+        length = tr("%1 s").arg(seconds);
+    else if (seconds < 3600)
+        length = tr("%1 min %2 s").arg(seconds / 60).arg(seconds % 60);
+    else
+        length = tr("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60);
+    return QStringLiteral("%1 \u2013 %2 (%3)").arg(first.toString(dateTime), end, length);
+}
+
+QString PostProcessingVM::notesOf(const QByteArray& aHeader)
+{
+    QByteArray header = aHeader;
+    if (header.startsWith("\xEF\xBB\xBF"))
+        header.remove(0, 3);
+    const QList<QByteArray> lines = header.split('\n');
+    if (lines.size() < 2)
+        return QString();
+    // "Notes: " is written in the language of the recording: the label ends at its first ": ".
+    const QString line = QString::fromUtf8(lines.at(1)).trimmed();
+    const qsizetype colon = line.indexOf(QLatin1String(": "));
+    return colon < 0 ? QString() : line.mid(colon + 2).trimmed();
+}
+
 void PostProcessingVM::dismissLoadMessage()
 {
     setMessage(QString(), false);
@@ -100,8 +152,12 @@ void PostProcessingVM::onLoadFinished()
 {
     m_index = m_loader->index();
     const RecordingBlockIndex& index = *m_index;
-    if (m_plot)
+    if (m_plot) {
         m_plot->removeCursors();
+        // The extremes shown belong to the earlier file; the page fills them in again.
+        m_plot->setMinValue(QString());
+        m_plot->setMaxValue(QString());
+    }
     qint64 missing = 0;
     for (int n = 0; n < RecordingFormat::channelCount; ++n)
         if (m_selected[n])
@@ -125,6 +181,10 @@ void PostProcessingVM::onLoadFinished()
         notes << tr("The last row of %1 was incomplete (the recording ended abruptly) and is left out.")
                      .arg(cut.join(QStringLiteral(", ")));
     setMessage(notes.join(QLatin1Char(' ')), false);
+    m_openName = recordingNameText(m_paths);
+    m_openNotes = index.parts().isEmpty() ? QString() : notesOf(index.parts().first().header);
+    m_openSpan = index.isEmpty() ? QString() : spanText(index.firstKey(), index.lastKey());
+    emit openRecordingChanged();
     finishLoading();
     emit recordingShown();
     if (!index.isEmpty() && index.rows() <= kFullResolutionRows)
@@ -198,12 +258,27 @@ QString cursorTimeText(double aSeconds)
         .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
 }
 
-QString numberText(double aValue)
+} // namespace
+
+QString PostProcessingVM::numberText(double aValue) const
 {
-    return QLocale().toString(aValue, 'g', 6);
+    // The page's decimals, as the live values show them.
+    return QLocale().toString(aValue, 'f', settingsManager()->significant_digit());
 }
 
-} // namespace
+QString PostProcessingVM::cursorValueText(const std::optional<RecordingRangeStatistics::Sample>& aSample,
+                                          double aCursor) const
+{
+    if (!aSample)
+        return tr("no data");
+    // A sample beside the cursor (to the millisecond the times are shown in) says when it was taken.
+    const qint64 sampleMs = std::llround(aSample->key * 1000.0);
+    if (sampleMs != std::llround(aCursor * 1000.0))
+        return tr("%1 (at %2)")
+            .arg(numberText(aSample->value),
+                 QDateTime::fromMSecsSinceEpoch(sampleMs).toString(QStringLiteral("hh:mm:ss.zzz")));
+    return numberText(aSample->value);
+}
 
 void PostProcessingVM::setCursors(bool aHasFirst, double aFirst, bool aHasSecond, double aSecond)
 {
@@ -226,18 +301,17 @@ void PostProcessingVM::setCursors(bool aHasFirst, double aFirst, bool aHasSecond
         for (int n = 0; n < RecordingFormat::channelCount && m_cursorTimes.size() > 0; ++n) {
             if (!m_selected[n] || m_index->summary(n).count == 0)
                 continue;
-            const auto value = [](const std::optional<double>& v) { return v ? numberText(*v) : QStringLiteral("-"); };
             // The first cursor in the order they were placed, not in time.
             const bool firstIsEarlier = m_cursors[0] <= m_cursors[1];
-            const std::optional<double> atA = firstIsEarlier ? stats.valueAtFrom[n] : stats.valueAtTo[n];
-            const std::optional<double> atB = firstIsEarlier ? stats.valueAtTo[n] : stats.valueAtFrom[n];
+            const auto& atA = firstIsEarlier ? stats.sampleAtFrom[n] : stats.sampleAtTo[n];
+            const auto& atB = firstIsEarlier ? stats.sampleAtTo[n] : stats.sampleAtFrom[n];
             const ChannelSummary& summary = stats.channels[n];
             QVariantMap row;
             row[QStringLiteral("name")] = m_channelNames.value(n);
-            row[QStringLiteral("atA")] = value(atA);
+            row[QStringLiteral("atA")] = cursorValueText(atA, m_cursors[0]);
             if (m_cursorCount == 2) {
-                row[QStringLiteral("atB")] = value(atB);
-                row[QStringLiteral("delta")] = atA && atB ? numberText(*atB - *atA) : QStringLiteral("-");
+                row[QStringLiteral("atB")] = cursorValueText(atB, m_cursors[1]);
+                row[QStringLiteral("delta")] = atA && atB ? numberText(atB->value - atA->value) : QStringLiteral("-");
                 const bool any = summary.count > 0;
                 row[QStringLiteral("mean")] = any ? numberText(summary.mean) : QStringLiteral("-");
                 row[QStringLiteral("min")] = any ? numberText(summary.min) : QStringLiteral("-");

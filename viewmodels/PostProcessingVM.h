@@ -3,6 +3,7 @@
 #include "viewmodels/ViewModelBase.h"
 
 #include "plot/RecordingFileReader.h"
+#include "plot/RecordingRange.h"
 
 #include <QPointer>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <QVariantList>
 
 #include <array>
+#include <optional>
 #include <memory>
 
 class CustomPlotItem;
@@ -37,6 +39,11 @@ class PostProcessingVM : public ViewModelBase
     Q_PROPERTY(bool canExportRange READ canExportRange NOTIFY cursorMeasurementsChanged)
     Q_PROPERTY(QString cursorTimes READ cursorTimes NOTIFY cursorMeasurementsChanged)
     Q_PROPERTY(QVariantList cursorMeasurements READ cursorMeasurements NOTIFY cursorMeasurementsChanged)
+    // What the plot shows: the file (or "N parts: first … last"), its notes and its time span;
+    // empty while nothing is open.
+    Q_PROPERTY(QString openRecordingName READ openRecordingName NOTIFY openRecordingChanged)
+    Q_PROPERTY(QString openRecordingNotes READ openRecordingNotes NOTIFY openRecordingChanged)
+    Q_PROPERTY(QString openRecordingSpan READ openRecordingSpan NOTIFY openRecordingChanged)
 
 public:
     explicit PostProcessingVM(MainWindow* aMainWindow);
@@ -72,6 +79,17 @@ public:
                                    const QString& ch2Name, const QString& ch3Name, const QString& ch4Name,
                                    bool isCh1Selected, bool isCh2Selected, bool isCh3Selected, bool isCh4Selected);
     Q_INVOKABLE void cancelLoading();
+    // The plot was cleared: nothing is open.
+    Q_INVOKABLE void closeRecording();
+    QString openRecordingName() const { return m_openName; }
+    QString openRecordingNotes() const { return m_openNotes; }
+    QString openRecordingSpan() const { return m_openSpan; }
+    // "name.csv", or "3 parts: a_part_0.csv … a_part_2.csv".
+    static QString recordingNameText(const QStringList& aPaths);
+    // "2026-07-21 16:50:14 – 16:52:03 (1 min 49 s)"; the end with its date when it is another day.
+    static QString spanText(double aFirstKey, double aLastKey);
+    // The notes line of a recording header, without its label.
+    static QString notesOf(const QByteArray& aHeader);
     Q_INVOKABLE void dismissLoadMessage();
 
     RecordingIndexLoader* loader() const { return m_loader; }
@@ -85,6 +103,7 @@ signals:
     void recordingShown();
     void isFullResolutionChanged();
     void cursorMeasurementsChanged();
+    void openRecordingChanged();
     // The language was switched: texts built from translations are built again.
     void languageChanged();
 
@@ -99,6 +118,10 @@ private:
     void onSpanReady();
     void showOverview(bool aRescale);
     void setFullResolution(bool aFull);
+    QString numberText(double aValue) const;
+    // A cursor's value: its sample at the page's decimals (with the sample's own time when it is
+    // not at the cursor), or "no data" in a gap.
+    QString cursorValueText(const std::optional<RecordingRangeStatistics::Sample>& aSample, double aCursor) const;
 
     RecordingIndexLoader* m_loader;
     RecordingSpanLoader* m_spanLoader;
@@ -116,6 +139,9 @@ private:
     QStringList m_paths;
     QStringList m_channelNames;
     QString m_loadingFileName;
+    QString m_openName;
+    QString m_openNotes;
+    QString m_openSpan;
     double m_progress = 0.0;
     QString m_message;
     bool m_isWarning = false;

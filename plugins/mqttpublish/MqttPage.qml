@@ -6,7 +6,7 @@ import "qrc:/"
 
 // Entry page of the MQTT plug-in: the broker, the login and the topic prefix, the switch, and
 // a status line that says whether the broker has the samples and how many wait on disk. Also
-// hands the channel names, units, rate and precision to the published meta message.
+// hands the channel names, units, rate, precision, firmware and version to the published meta message.
 Rectangle {
     id: page
     objectName: "mqttPublishPage"
@@ -35,6 +35,8 @@ Rectangle {
     }
     Binding { target: page.mqtt; property: "rateHz"; value: page.rates[page.settings.freq_sel] || 0 }
     Binding { target: page.mqtt; property: "decimals"; value: page.settings.significant_digit }
+    Binding { target: page.mqtt; property: "firmware"; value: page.viewModel.firmwareVersion }
+    Binding { target: page.mqtt; property: "programVersion"; value: page.viewModel.programVersion }
 
     component Label: Text {
         color: Theme.textColor
@@ -185,8 +187,9 @@ Rectangle {
             Label { width: page.labelWidth; text: qsTr("Status") }
             Label {
                 objectName: "mqttStatusText"
-                width: 460
-                wrapMode: Text.WordWrap
+                // Within the page: a reason may name a long folder, broken anywhere if it must.
+                width: Math.max(200, parent.parent.width - page.labelWidth)
+                wrapMode: Text.Wrap
                 text: page.mqtt.statusText
                 color: page.mqtt.running && !page.mqtt.connected ? Theme.warningText : Theme.textColor
             }

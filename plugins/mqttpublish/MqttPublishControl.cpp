@@ -3,7 +3,6 @@
 #include "MqttConstants.h"
 #include "platform/AppPaths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -18,6 +17,8 @@ constexpr char kCaFileKey[] = "caFile";
 constexpr char kUserKey[] = "userName";
 constexpr char kDeviceKey[] = "deviceName";
 constexpr char kPrefixKey[] = "topicPrefix";
+// Not on the page: how many times real time a backlog goes out (see MqttConstants).
+constexpr char kCatchUpKey[] = "catchUpSpeed";
 constexpr char kDefaultHost[] = "localhost";
 
 } // namespace
@@ -25,7 +26,6 @@ constexpr char kDefaultHost[] = "localhost";
 MqttPublishControl::MqttPublishControl(QObject* parent)
     : QObject(parent)
 {
-    m_meta.programVersion = QCoreApplication::applicationVersion();
     loadSettings();
     connect(&m_feed, &MqttSampleFeed::statusChanged, this, &MqttPublishControl::statusChanged);
 }
@@ -54,6 +54,7 @@ void MqttPublishControl::loadSettings()
     if (m_deviceName.isEmpty())
         m_deviceName = MqttTarget::cleanDeviceName(QSysInfo::machineHostName());
     m_customPrefix = settings.value(QLatin1String(kPrefixKey)).toString();
+    m_target.catchUpSpeed = settings.value(QLatin1String(kCatchUpKey), MqttConstants::kDefaultCatchUpSpeed).toDouble();
 }
 
 void MqttPublishControl::saveSettings()
@@ -67,6 +68,7 @@ void MqttPublishControl::saveSettings()
     settings.setValue(QLatin1String(kUserKey), m_target.userName);
     settings.setValue(QLatin1String(kDeviceKey), m_deviceName);
     settings.setValue(QLatin1String(kPrefixKey), m_customPrefix);
+    settings.setValue(QLatin1String(kCatchUpKey), m_target.catchUpSpeed);
 }
 
 void MqttPublishControl::changeSetting()
@@ -86,7 +88,9 @@ void MqttPublishControl::setRunning(bool aRunning)
         if (!target.userName.isEmpty() && password.open(QIODevice::ReadOnly))
             target.password = QString::fromUtf8(password.readAll()).trimmed();
         m_feed.setMeta(m_meta);
-        m_feed.start(target, MqttSampleFeed::spoolFolderFor(target));
+        QString error;
+        if (!m_feed.start(target, MqttSampleFeed::spoolFolderFor(target), &error))
+            qWarning().noquote() << QStringLiteral("MQTT: cannot publish: %1; nothing is kept").arg(error);
     } else {
         m_feed.stop();
     }
@@ -227,6 +231,14 @@ void MqttPublishControl::setDecimals(int aDecimals)
     if (aDecimals == m_meta.decimals)
         return;
     m_meta.decimals = aDecimals;
+    changeMeta();
+}
+
+void MqttPublishControl::setProgramVersion(const QString& aVersion)
+{
+    if (aVersion == m_meta.programVersion)
+        return;
+    m_meta.programVersion = aVersion;
     changeMeta();
 }
 

@@ -32,7 +32,10 @@ class MqttPublishControl : public QObject
     Q_PROPERTY(QStringList channelUnits READ channelUnits WRITE setChannelUnits NOTIFY metaChanged)
     Q_PROPERTY(int rateHz READ rateHz WRITE setRateHz NOTIFY metaChanged)
     Q_PROPERTY(int decimals READ decimals WRITE setDecimals NOTIFY metaChanged)
+    // The device's firmware ("4.04"), empty while no device is known: the retained meta
+    // message waits for it.
     Q_PROPERTY(QString firmware READ firmware WRITE setFirmware NOTIFY metaChanged)
+    Q_PROPERTY(QString programVersion READ programVersion WRITE setProgramVersion NOTIFY metaChanged)
 
 public:
     explicit MqttPublishControl(QObject* parent = nullptr);
@@ -77,6 +80,8 @@ public:
     void setDecimals(int aDecimals);
     QString firmware() const { return m_meta.firmware; }
     void setFirmware(const QString& aFirmware);
+    QString programVersion() const { return m_meta.programVersion; }
+    void setProgramVersion(const QString& aVersion);
 
     static QString settingsPath();
     static QString passwordPath();

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -46,23 +47,34 @@ MqttPublisher::~MqttPublisher()
 
 MqttSpool::Limits MqttPublisher::defaultLimits()
 {
-    return {MqttConstants::kSpoolMaxBytes, MqttConstants::kSpoolMaxAgeS, MqttConstants::kMessagesPerSegment};
+    return {MqttConstants::kSpoolMaxBytes, MqttConstants::kSpoolMaxAgeS, MqttConstants::kMessagesPerSegment,
+            MqttConstants::kSpoolDiskReserveBytes};
 }
 
-void MqttPublisher::start(const MqttTarget& aTarget, const QString& aSpoolFolder, const MqttSpool::Limits& aLimits)
+bool MqttPublisher::start(const MqttTarget& aTarget, const QString& aSpoolFolder, const MqttSpool::Limits& aLimits,
+                          QString* aError)
 {
     stop();
     m_target = aTarget;
     m_spoolFolder = aSpoolFolder;
     m_limits = aLimits;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_stopRequested = false;
-        m_handOver.clear();
-        m_metaChanged = !m_meta.isEmpty();
-        m_droppedInHandOver = 0;
-    }
+    QMutexLocker lock(&m_mutex);
+    m_stopRequested = false;
+    m_handOver.clear();
+    m_metaChanged = !m_meta.isEmpty();
+    m_droppedInHandOver = 0;
+    m_droppedBatchesInHandOver = 0;
+    m_openDone = false;
+    m_openError.clear();
     QThread::start();
+    while (!m_openDone)
+        m_wake.wait(&m_mutex);
+    if (m_openError.isEmpty())
+        return true;
+    *aError = m_openError;
+    lock.unlock();
+    wait();
+    return false;
 }
 
 void MqttPublisher::stop()
@@ -101,6 +113,7 @@ bool MqttPublisher::enqueue(QList<DeviceStreamData> aSamples)
     QMutexLocker lock(&m_mutex);
     if (!isRunning() || m_handOver.size() >= size_t(MqttConstants::kMaxBatchesInHandOver)) {
         m_droppedInHandOver += quint64(aSamples.size());
+        ++m_droppedBatchesInHandOver;
         return false;
     }
     m_handOver.push_back(std::move(aSamples));
@@ -113,23 +126,25 @@ void MqttPublisher::run()
     m_status = MqttStatus{};
     m_inFlight.clear();
     m_retryMs = MqttConstants::kFirstRetryMs;
+    m_sendAllowance = 0.0;
+    m_paceClock.start();
+    m_lossReason.clear();
+    m_lossClock.invalidate();
     MqttSpool spool(m_spoolFolder, m_limits);
     QString error;
-    if (!spool.open(&error)) {
-        // Without a spool nothing can be kept: the batches are counted as lost.
-        setState(MqttStatus::State::Reconnecting, error);
-        for (;;) {
-            drainHandOver(spool);
-            reportStatus(spool);
-            QMutexLocker lock(&m_mutex);
-            if (m_stopRequested)
-                break;
-            m_wake.wait(&m_mutex, MqttConstants::kStatusIntervalMs);
-        }
-        setState(MqttStatus::State::Stopped, QString());
-        reportStatus(spool);
-        return;
+    const bool opened = spool.open(&error);
+    {
+        // Without a spool nothing can be kept: start() says so and publishing does not begin.
+        QMutexLocker lock(&m_mutex);
+        m_openDone = true;
+        m_openError = opened ? QString() : error;
+        m_wake.wakeAll();
     }
+    if (!opened)
+        return;
+    // Losses of earlier runs are counted on the status topic, but told only once.
+    m_reportedLoss = spool.droppedSamples();
+    m_lostOnStatusTopic = spool.droppedSamples();
 
     setState(MqttStatus::State::Connecting, QString());
     QElapsedTimer clock;
@@ -182,11 +197,10 @@ void MqttPublisher::run()
                 if (m_connackResult == 0) {
                     spool.rewind();
                     m_inFlight.clear();
-                    m_lastSentSequence = spool.nextSequence() - 1 - spool.waitingMessages();
+                    m_lastSentSequence = spool.acknowledgedThrough();
                     m_retryMs = MqttConstants::kFirstRetryMs;
-                    const QByteArray status = topic(m_target, MqttConstants::kStatusTopic);
-                    mosquitto_publish(m_client, nullptr, status.constData(), int(qstrlen(MqttConstants::kOnline)),
-                                      MqttConstants::kOnline, MqttConstants::kQos, true);
+                    m_status.reachedBroker = true;
+                    publishStatus(MqttConstants::kOnline);
                     {
                         QMutexLocker lock(&m_mutex);
                         m_metaChanged = !m_meta.isEmpty();
@@ -212,14 +226,23 @@ void MqttPublisher::run()
         }
         if (now >= nextStatusMs) {
             reportStatus(spool);
+            reportLoss(spool, false);
+            // A loss during the connection is told on the status topic too.
+            if (m_client && m_status.state == MqttStatus::State::Connected
+                && spool.droppedSamples() != m_lostOnStatusTopic) {
+                m_lostOnStatusTopic = spool.droppedSamples();
+                publishStatus(MqttConstants::kOnline);
+            }
             nextStatusMs = now + MqttConstants::kStatusIntervalMs;
         }
     }
 
     drainHandOver(spool);
+    reportLoss(spool, true);
     if (m_client && m_status.state == MqttStatus::State::Connected) {
         // What the broker has acknowledged by now is not sent again at the next start.
         pump(spool);
+        m_lostOnStatusTopic = spool.droppedSamples();
         sayGoodbye();
         spool.acknowledgeThrough(acknowledgedThrough());
     }
@@ -237,10 +260,15 @@ void MqttPublisher::drainHandOver(MqttSpool& aSpool)
 {
     std::deque<QList<DeviceStreamData>> batches;
     QByteArray channels;
+    quint64 droppedBatches = 0;
+    quint64 droppedSamples = 0;
     {
         QMutexLocker lock(&m_mutex);
         batches.swap(m_handOver);
         channels = m_channelsJson;
+        // Dropped only while the queue was full, so after every batch still in it.
+        droppedBatches = std::exchange(m_droppedBatchesInHandOver, 0);
+        droppedSamples = std::exchange(m_droppedInHandOver, 0);
     }
     for (const QList<DeviceStreamData>& batch : batches) {
         QString error;
@@ -249,11 +277,14 @@ void MqttPublisher::drainHandOver(MqttSpool& aSpool)
             if (error != m_lastSpoolError)
                 qWarning().noquote() << QStringLiteral("MQTT spool: %1; samples are lost").arg(error);
             m_lastSpoolError = error;
-            QMutexLocker lock(&m_mutex);
-            m_droppedInHandOver += quint64(batch.size());
+            m_lossReason = error;
         } else {
             m_lastSpoolError.clear();
         }
+    }
+    if (droppedBatches > 0) {
+        aSpool.skip(droppedBatches, droppedSamples);
+        m_lossReason = QStringLiteral("the publisher fell behind and its hand-over queue was full");
     }
 }
 
@@ -274,8 +305,8 @@ bool MqttPublisher::connectClient(MqttSpool& aSpool)
     mosquitto_publish_callback_set(m_client, &MqttPublisher::onPublish);
     mosquitto_log_callback_set(m_client, &MqttPublisher::onLog);
     const QByteArray status = topic(m_target, MqttConstants::kStatusTopic);
-    mosquitto_will_set(m_client, status.constData(), int(qstrlen(MqttConstants::kOffline)), MqttConstants::kOffline,
-                       MqttConstants::kQos, true);
+    const QByteArray will = statusPayload(MqttConstants::kOffline);
+    mosquitto_will_set(m_client, status.constData(), int(will.size()), will.constData(), MqttConstants::kQos, true);
     if (!m_target.userName.isEmpty()) {
         const QByteArray user = m_target.userName.toUtf8();
         const QByteArray password = m_target.password.toUtf8();
@@ -332,9 +363,16 @@ quint64 MqttPublisher::acknowledgedThrough() const
 
 void MqttPublisher::pump(MqttSpool& aSpool)
 {
+    // The broker forwards what it gets at once, and keeps only so many messages queued for a
+    // subscriber: a backlog sent faster than subscribers take it would be dropped there, after
+    // the spool let it go on the broker's acknowledgement.
+    const double perSecond = m_target.catchUpMessagesPerSecond();
+    m_sendAllowance = std::min(m_sendAllowance + perSecond * double(m_paceClock.restart()) / 1000.0,
+                               std::max(1.0, perSecond * MqttConstants::kCatchUpBurstS));
     const QByteArray samplesTopic = topic(m_target, MqttConstants::kSamplesTopic);
     MqttSpool::Record record;
-    while (m_inFlight.size() < size_t(MqttConstants::kMaxInFlight) && aSpool.readNext(&record)) {
+    while (m_sendAllowance >= 1.0 && m_inFlight.size() < size_t(MqttConstants::kMaxInFlight)
+           && aSpool.readNext(&record)) {
         int mid = 0;
         const int rc = mosquitto_publish(m_client, &mid, samplesTopic.constData(), int(record.payload.size()),
                                          record.payload.constData(), MqttConstants::kQos, false);
@@ -345,6 +383,7 @@ void MqttPublisher::pump(MqttSpool& aSpool)
         }
         m_inFlight.emplace(mid, record.sequence);
         m_lastSentSequence = record.sequence;
+        m_sendAllowance -= 1.0;
     }
 }
 
@@ -358,17 +397,37 @@ void MqttPublisher::publishMeta()
         m_metaChanged = false;
         meta = m_meta;
     }
+    // Nothing is known yet (no device): the retained meta of the last run stays as it is.
+    if (meta.isEmpty())
+        return;
     const QByteArray metaTopic = topic(m_target, MqttConstants::kMetaTopic);
     mosquitto_publish(m_client, nullptr, metaTopic.constData(), int(meta.size()), meta.constData(),
+                      MqttConstants::kQos, true);
+}
+
+QByteArray MqttPublisher::statusPayload(const char* aState) const
+{
+    QByteArray payload(aState);
+    if (m_lostOnStatusTopic > 0)
+        payload += QString::fromLatin1(MqttConstants::kLostSuffix).arg(m_lostOnStatusTopic).toUtf8();
+    return payload;
+}
+
+void MqttPublisher::publishStatus(const char* aState)
+{
+    const QByteArray status = topic(m_target, MqttConstants::kStatusTopic);
+    const QByteArray payload = statusPayload(aState);
+    mosquitto_publish(m_client, nullptr, status.constData(), int(payload.size()), payload.constData(),
                       MqttConstants::kQos, true);
 }
 
 void MqttPublisher::sayGoodbye()
 {
     const QByteArray status = topic(m_target, MqttConstants::kStatusTopic);
+    const QByteArray payload = statusPayload(MqttConstants::kOffline);
     int mid = 0;
-    if (mosquitto_publish(m_client, &mid, status.constData(), int(qstrlen(MqttConstants::kOffline)),
-                          MqttConstants::kOffline, MqttConstants::kQos, true)
+    if (mosquitto_publish(m_client, &mid, status.constData(), int(payload.size()), payload.constData(),
+                          MqttConstants::kQos, true)
         != MOSQ_ERR_SUCCESS)
         return;
     // Acknowledgements of samples still in flight arrive on the way.
@@ -424,6 +483,27 @@ void MqttPublisher::reportStatus(MqttSpool& aSpool)
         m_status.droppedSamples = m_droppedInHandOver + (aSpool.isOpen() ? aSpool.droppedSamples() : 0);
     }
     emit statusChanged(m_status);
+}
+
+void MqttPublisher::reportLoss(MqttSpool& aSpool, bool aNow)
+{
+    const quint64 lost = aSpool.droppedSamples();
+    if (lost <= m_reportedLoss)
+        return;
+    if (!aNow && m_lossClock.isValid() && m_lossClock.elapsed() < MqttConstants::kLossReportIntervalMs)
+        return;
+    const QString reason = m_lossReason.isEmpty()
+                               ? QStringLiteral("the spool reached its bound and dropped its oldest messages")
+                               : m_lossReason;
+    const QString line = QStringLiteral("MQTT: %1 samples lost (%2); %3 lost in all")
+                             .arg(lost - m_reportedLoss)
+                             .arg(reason)
+                             .arg(lost);
+    m_reportedLoss = lost;
+    m_lossReason.clear();
+    m_lossClock.start();
+    qWarning().noquote() << line;
+    emit lossReported(line);
 }
 
 void MqttPublisher::waitForWork(int aMs)

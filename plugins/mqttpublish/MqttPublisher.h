@@ -5,6 +5,7 @@
 #include "session/DeviceStreamData.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMetaType>
 #include <QMutex>
@@ -28,15 +29,20 @@ struct MqttStatus
     quint64 waitingMessages = 0;
     quint64 waitingSamples = 0;
     double oldestWaitingAgeS = 0.0;
-    quint64 droppedSamples = 0;     // lost at the spool's bound or a full hand-over
+    quint64 droppedSamples = 0;     // lost in the spool's life: at its bound, refused by its disk, or
+                                    // dropped at a full hand-over
+    bool reachedBroker = false;     // connected at some time since the start
 };
 Q_DECLARE_METATYPE(MqttStatus)
 
 // The network side of MQTT publishing, on a thread of its own: every batch handed over is
 // appended to the spool on disk, and the spool is sent to the broker in order, QoS 1, at the
 // pace the broker acknowledges. While the broker cannot be reached the spool fills; once it
-// is back, what waited goes out first with its original sequence numbers. The sample path
-// only hands batches over; nothing here ever waits for it.
+// is back, what waited goes out first with its original sequence numbers, at a pace the
+// broker's queues for its subscribers can take (MqttTarget::catchUpSpeed). A batch that is
+// lost (the disk refused it, the hand-over was full) uses up its sequence number, so that
+// subscribers see the gap, and is counted. The sample path only hands batches over; nothing
+// here ever waits for it.
 class MqttPublisher : public QThread
 {
     Q_OBJECT
@@ -45,9 +51,11 @@ public:
     explicit MqttPublisher(QObject* parent = nullptr);
     ~MqttPublisher() override;
 
-    // Starts the thread for a target and a spool folder; a running publisher is stopped first.
-    void start(const MqttTarget& aTarget, const QString& aSpoolFolder,
-               const MqttSpool::Limits& aLimits = defaultLimits());
+    // Starts the thread for a target and a spool folder once the spool is open; a running
+    // publisher is stopped first. False with the reason when the spool cannot be opened (another
+    // program uses it): then nothing is published or kept.
+    bool start(const MqttTarget& aTarget, const QString& aSpoolFolder, const MqttSpool::Limits& aLimits,
+               QString* aError);
     // Sends "offline", closes the connection and the spool, and waits for the thread.
     void stop();
 
@@ -64,6 +72,8 @@ signals:
     void statusChanged(const MqttStatus& aStatus);
     // A line for the user when the connection comes or goes (also written to the log).
     void connectionEvent(const QString& aText);
+    // A line for the user when samples were lost, and why (also written to the log).
+    void lossReported(const QString& aText);
 
 protected:
     void run() override;
@@ -80,6 +90,9 @@ private:
     void sayGoodbye();
     void setState(MqttStatus::State aState, const QString& aReason);
     void reportStatus(MqttSpool& aSpool);
+    void reportLoss(MqttSpool& aSpool, bool aNow);
+    QByteArray statusPayload(const char* aState) const;
+    void publishStatus(const char* aState);
     void waitForWork(int aMs);
 
     static void onConnect(mosquitto* aClient, void* aSelf, int aResult);
@@ -95,11 +108,16 @@ private:
     QMutex m_mutex;
     QWaitCondition m_wake;
     std::deque<QList<DeviceStreamData>> m_handOver;
+    // Batches and samples dropped at the hand-over since the thread last took it.
+    quint64 m_droppedBatchesInHandOver = 0;
     QByteArray m_channelsJson;
     QByteArray m_meta;
     bool m_metaChanged = false;
     quint64 m_droppedInHandOver = 0;
     bool m_stopRequested = false;
+    // The spool's opening, told by the thread to start().
+    bool m_openDone = false;
+    QString m_openError;
 
     // The thread's own.
     mosquitto* m_client = nullptr;
@@ -113,4 +131,12 @@ private:
     MqttStatus m_status;
     int m_ackedThisSecond = 0;
     int m_retryMs = 0;
+    // Pacing: messages that may be sent now, filled at the catch-up pace.
+    double m_sendAllowance = 0.0;
+    QElapsedTimer m_paceClock;
+    // Loss already told, the cause of the latest, and the count on the status topic.
+    quint64 m_reportedLoss = 0;
+    QString m_lossReason;
+    QElapsedTimer m_lossClock;
+    quint64 m_lostOnStatusTopic = 0;
 };

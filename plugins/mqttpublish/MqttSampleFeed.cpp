@@ -3,6 +3,7 @@
 #include "MqttConstants.h"
 #include "platform/AppPaths.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,24 +18,41 @@ MqttSampleFeed::MqttSampleFeed(QObject* parent)
         emit statusChanged();
     });
     connect(&m_publisher, &MqttPublisher::connectionEvent, this, &MqttSampleFeed::connectionEvent);
+    connect(&m_publisher, &MqttPublisher::lossReported, this, &MqttSampleFeed::lossReported);
 }
 
 MqttSampleFeed::~MqttSampleFeed()
 {
-    stop();
+    halt();
 }
 
-void MqttSampleFeed::start(const MqttTarget& aTarget, const QString& aSpoolFolder, const MqttSpool::Limits& aLimits)
+bool MqttSampleFeed::start(const MqttTarget& aTarget, const QString& aSpoolFolder, QString* aError,
+                           const MqttSpool::Limits& aLimits)
 {
     stop();
     m_target = aTarget;
     m_batch.clear();
-    m_publisher.start(aTarget, aSpoolFolder, aLimits);
+    if (!m_publisher.start(aTarget, aSpoolFolder, aLimits, aError)) {
+        m_status = MqttStatus{};
+        m_status.reason = *aError;
+        emit statusChanged();
+        return false;
+    }
     m_batchTimer.start();
     m_running = true;
+    return true;
 }
 
 void MqttSampleFeed::stop()
+{
+    if (!m_running)
+        return;
+    halt();
+    // The thread's last status and loss report are told before this returns, not never.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void MqttSampleFeed::halt()
 {
     if (!m_running)
         return;
@@ -47,7 +65,7 @@ void MqttSampleFeed::stop()
 void MqttSampleFeed::setMeta(const Meta& aMeta)
 {
     m_publisher.setChannels(aMeta.names, aMeta.units);
-    m_publisher.setMeta(metaJson(aMeta));
+    m_publisher.setMeta(aMeta.firmware.isEmpty() ? QByteArray() : metaJson(aMeta));
 }
 
 QByteArray MqttSampleFeed::metaJson(const Meta& aMeta)
@@ -76,7 +94,7 @@ QString MqttSampleFeed::statusText(const MqttStatus& aStatus)
     QString text;
     switch (aStatus.state) {
     case MqttStatus::State::Stopped:
-        text = tr("Off");
+        text = aStatus.reason.isEmpty() ? tr("Off") : tr("Off: %1").arg(aStatus.reason);
         break;
     case MqttStatus::State::Connecting:
         text = tr("Connecting");

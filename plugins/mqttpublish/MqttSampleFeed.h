@@ -31,13 +31,16 @@ public:
     explicit MqttSampleFeed(QObject* parent = nullptr);
     ~MqttSampleFeed() override;
 
-    void start(const MqttTarget& aTarget, const QString& aSpoolFolder,
+    // False with the reason when the prefix's spool cannot be used (another program has it):
+    // then nothing is published or kept, and the status says why.
+    bool start(const MqttTarget& aTarget, const QString& aSpoolFolder, QString* aError,
                const MqttSpool::Limits& aLimits = MqttPublisher::defaultLimits());
     void stop();
     bool isRunning() const { return m_running; }
     const MqttTarget& target() const { return m_target; }
 
-    // Channel names and units of the sample messages, and the retained meta message.
+    // Channel names and units of the sample messages, and the retained meta message, which is
+    // published only once the device's firmware is known.
     void setMeta(const Meta& aMeta);
     const MqttStatus& status() const { return m_status; }
     // One line for the user: connected or why not, rate, what waits and what was lost.
@@ -53,9 +56,13 @@ signals:
     void statusChanged();
     // A line about the connection coming or going, as written to the log.
     void connectionEvent(const QString& aText);
+    // A line saying how many samples were lost and why, as written to the log.
+    void lossReported(const QString& aText);
 
 private:
     void handOverBatch();
+    // Stops the thread without telling anyone.
+    void halt();
 
     MqttPublisher m_publisher;
     MqttTarget m_target;

@@ -4,11 +4,20 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 int MqttTarget::effectivePort() const
 {
     if (port > 0)
         return port;
     return tls ? MqttConstants::kDefaultTlsPort : MqttConstants::kDefaultPort;
+}
+
+double MqttTarget::catchUpMessagesPerSecond() const
+{
+    const double speed = catchUpSpeed > 0.0 ? catchUpSpeed : MqttConstants::kDefaultCatchUpSpeed;
+    return std::clamp(speed, MqttConstants::kMinCatchUpSpeed, MqttConstants::kMaxCatchUpSpeed)
+           * MqttConstants::kLiveMessagesPerSecond;
 }
 
 QString MqttTarget::displayUrl() const
@@ -40,12 +49,28 @@ QString MqttTarget::cleanDeviceName(const QString& aName)
     return name;
 }
 
+QString MqttTarget::withoutPassword(const QString& aText)
+{
+    // Whatever lies between the user name's colon and the last '@' may be a password, however
+    // malformed the rest is.
+    const qsizetype at = aText.lastIndexOf(QLatin1Char('@'));
+    if (at < 0)
+        return aText;
+    const qsizetype scheme = aText.indexOf(QLatin1String("://"));
+    const qsizetype start = scheme >= 0 && scheme < at ? scheme + 3 : 0;
+    const qsizetype colon = aText.indexOf(QLatin1Char(':'), start);
+    if (colon < 0 || colon > at)
+        return aText;
+    return aText.left(colon + 1) + QStringLiteral("***") + aText.mid(at);
+}
+
 bool MqttTarget::parseUrl(const QString& aText, MqttTarget* aTarget, QString* aError)
 {
     const QUrl url(aText, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("mqtt") && scheme != QLatin1String("mqtts"))) {
-        *aError = QStringLiteral("--publish takes mqtt[s]://[user@]host[:port]/prefix (got \"%1\")").arg(aText);
+        *aError = QStringLiteral("--publish takes mqtt[s]://[user@]host[:port]/prefix (got \"%1\")")
+                      .arg(withoutPassword(aText));
         return false;
     }
     if (!url.password().isEmpty()) {
@@ -65,7 +90,7 @@ bool MqttTarget::parseUrl(const QString& aText, MqttTarget* aTarget, QString* aE
         || target.topicPrefix.contains(QLatin1Char('#'))) {
         *aError = QStringLiteral("--publish needs a host and a topic prefix without + or #: "
                                  "mqtt[s]://[user@]host[:port]/prefix (got \"%1\")")
-                      .arg(aText);
+                      .arg(withoutPassword(aText));
         return false;
     }
     *aTarget = target;

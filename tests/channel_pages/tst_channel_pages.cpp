@@ -89,6 +89,8 @@ private slots:
     void displayedDecimalsFollowTheStoreFromTheStart();
     void poissonRatioOnlyForItsConnectionTypes();
     void thermocoupleCoverLeavesOnlyTypeAndName();
+    void thermocoupleIsOfferedDisabledWithItsReason();
+    void refusedInputSaysWhy();
     void clearingAChannelBoxHidesItsRow();
     void fontSizeSliderEndsAt120();
     void unknownFontFamilyFallsBackAndResetFontRestoresDefaults();
@@ -245,6 +247,71 @@ void TestChannelPages::thermocoupleCoverLeavesOnlyTypeAndName()
     QTRY_VERIFY(!cover->isVisible());
     QVERIFY(m_page->type(QStringLiteral("nameField1"), QStringLiteral("Oven"), true));
     QTRY_COMPARE(store->an_in1_name(), QStringLiteral("Oven"));
+}
+
+// The input type the device does not offer cannot be chosen, by mouse or keyboard; its entry
+// says why.
+void TestChannelPages::thermocoupleIsOfferedDisabledWithItsReason()
+{
+    SettingsManager* store = m_ui->settings();
+    store->setAin_enable_1(true);
+    store->setAin_type_1(0);
+    QQuickItem* selector = m_ui->item(QStringLiteral("typeSelector1"));
+    QVERIFY(selector);
+    QVERIFY(m_ui->clickItem(selector));
+    auto* popup = selector->property("popup").value<QObject*>();
+    QTRY_VERIFY(popup->property("opened").toBool());
+    auto* list = popup->property("contentItem").value<QQuickItem*>();
+    QQuickItem* entry = nullptr;
+    QTRY_VERIFY(QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, entry), Q_ARG(int, 3))
+                && entry);
+    QVERIFY(!entry->isEnabled());
+    const QString text = entry->property("contentItem").value<QQuickItem*>()->property("text").toString();
+    QVERIFY2(text.startsWith(QStringLiteral("Thermocouple")) && text.endsWith(QStringLiteral("Currently not available.")),
+             qPrintable(text));
+    QVERIFY(m_ui->clickItem(entry));
+    QTest::qWait(100);
+    QCOMPARE(store->ain_type_1(), 0);
+    QMetaObject::invokeMethod(popup, "close");
+    QTRY_VERIFY(!popup->property("visible").toBool());
+
+    // Stepping through the entries with the keyboard passes over it.
+    selector->forceActiveFocus();
+    store->setAin_type_1(2);
+    QTRY_COMPARE(selector->property("currentIndex").toInt(), 2);
+    QTest::keyClick(m_ui->window(), Qt::Key_Down);
+    QTRY_COMPARE(selector->property("currentIndex").toInt(), 2);
+    QCOMPARE(store->ain_type_1(), 2);
+    QVERIFY(!m_ui->item(QStringLiteral("thermocoupleCover1"))->isVisible());
+}
+
+// A character a field refuses, for its form or its length, makes the field say why.
+void TestChannelPages::refusedInputSaysWhy()
+{
+    SettingsManager* store = m_ui->settings();
+    store->setAin_enable_1(true);
+    store->setAin_type_1(0);
+    const auto tipOf = [this](const char* aField) {
+        return m_ui->item(QString::fromLatin1(aField))->findChild<QObject*>(QStringLiteral("refusedTip"));
+    };
+    QObject* numberTip = tipOf("yMinField1");
+    QObject* nameTip = tipOf("nameField1");
+    QVERIFY(numberTip && nameTip);
+    QVERIFY(!numberTip->property("visible").toBool());
+
+    QVERIFY(m_page->type(QStringLiteral("yMinField1"), QStringLiteral("1.5"), true));
+    QTRY_COMPARE(store->ymin_range_1(), QStringLiteral("1.5"));
+    QVERIFY(!numberTip->property("visible").toBool());
+    QVERIFY(m_page->type(QStringLiteral("yMinField1"), QStringLiteral("abc"), false));
+    QCOMPARE(m_page->text(QStringLiteral("yMinField1")), QStringLiteral("1.5"));
+    QTRY_VERIFY(numberTip->property("visible").toBool());
+    QVERIFY2(numberTip->property("text").toString().startsWith(QStringLiteral("Numbers only")),
+             qPrintable(numberTip->property("text").toString()));
+
+    QVERIFY(m_page->type(QStringLiteral("nameField1"), QStringLiteral("Weight W-2 long"), true));
+    QCOMPARE(store->an_in1_name(), QStringLiteral("Weight W-2"));
+    QTRY_VERIFY(nameTip->property("visible").toBool());
+    QCOMPARE(nameTip->property("text").toString(), QStringLiteral("At most 10 characters."));
 }
 
 void TestChannelPages::clearingAChannelBoxHidesItsRow()

@@ -65,6 +65,15 @@ bool MqttTestBroker::prepare(QString* aError)
 {
     QDir().mkpath(m_folder);
     m_port = freePort();
+    if (m_mode == Mode::AsInstalled) {
+        QFile file(m_folder + QStringLiteral("/mosquitto.conf"));
+        if (!file.open(QIODevice::WriteOnly)
+            || file.write(QStringLiteral("listener %1 127.0.0.1\nallow_anonymous true\n").arg(m_port).toUtf8()) < 0) {
+            *aError = QStringLiteral("cannot write the broker's configuration");
+            return false;
+        }
+        return true;
+    }
     QString config = QStringLiteral("listener %1 127.0.0.1\n"
                                     "persistence true\n"
                                     "persistence_location %2/\n"

@@ -14,10 +14,12 @@ struct mosquitto;
 // Debian's mosquitto on a free loopback port, with a configuration written into a folder of
 // the test: anonymous, with a password file (mosquitto_passwd), or TLS with certificates made
 // by openssl. Persistence is on, so a persistent subscriber's queue survives a restart.
+// AsInstalled sets nothing but the listener (and anonymous access, which a listener of its
+// own turns off): every limit is the broker's default, as on a fresh Debian install.
 class MqttTestBroker
 {
 public:
-    enum class Mode { Anonymous, Password, Tls };
+    enum class Mode { Anonymous, Password, Tls, AsInstalled };
 
     MqttTestBroker(const QString& aFolder, Mode aMode);
     ~MqttTestBroker();

@@ -4,6 +4,7 @@
 #include "MqttTestBroker.h"
 #include "pages/PageHarness.h"
 #include "plugins/mqttpublish/MqttPublishControl.h"
+#include "plugins/mqttpublish/MqttSampleFeed.h"
 #include "session/MainWindow.h"
 #include "settings/SettingsManager.h"
 
@@ -47,6 +48,9 @@ private slots:
         QTRY_VERIFY((page = PageHarness::item(plugins, QStringLiteral("mqttPublishPage"))));
         QCOMPARE(mqtt->property("channelNames").toStringList().value(2), QStringLiteral("Strain"));
         QVERIFY(mqtt->property("rateHz").toInt() > 0);
+        // The meta's program version comes from the window; no device, no firmware (and no meta).
+        QCOMPARE(mqtt->property("programVersion").toString(), harness.controller().getGUIVersion());
+        QCOMPARE(mqtt->property("firmware").toString(), QString());
         QCOMPARE(PageHarness::item(page, QStringLiteral("mqttTopicsText"))->property("text").toString(),
                  QStringLiteral("korvex4/bench-7/samples, /meta, /status"));
 
@@ -71,6 +75,19 @@ private slots:
         QVERIFY(!mqtt->property("running").toBool());
         QVERIFY(host->isEnabled());
         QTRY_VERIFY(status->property("text").toString().startsWith(QStringLiteral("Off")));
+
+        // Another program has this prefix's spool: publishing does not start, and the line says why.
+        MqttTarget target;
+        target.topicPrefix = QStringLiteral("korvex4/bench-7");
+        MqttSpool other(MqttSampleFeed::spoolFolderFor(target), MqttPublisher::defaultLimits());
+        QVERIFY2(other.open(&error), qPrintable(error));
+        QTest::mouseClick(root, Qt::LeftButton, Qt::NoModifier, box->mapToScene(QPointF(12, box->height() / 2)).toPoint());
+        QVERIFY(!mqtt->property("running").toBool());
+        QTRY_VERIFY(!box->property("checked").toBool());
+        QVERIFY2(status->property("text").toString().startsWith(QStringLiteral("Off: the spool folder "))
+                     && status->property("text").toString().contains(QStringLiteral("is in use by another program")),
+                 qPrintable(status->property("text").toString()));
+        QVERIFY(root->grabWindow().save(QStringLiteral("mqtt_page_spool_in_use.png")));
     }
 
     // The broker password is stored for the user alone, whatever the process's file mode mask

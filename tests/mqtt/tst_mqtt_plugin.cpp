@@ -80,6 +80,13 @@ private slots:
                  qPrintable(mqtt->property("statusText").toString()));
         window.on_start_pushbutton_clicked();
         QTRY_VERIFY_WITH_TIMEOUT(window.isMeasurementRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.samples().times.size() > 1000, 10000);
+        // No retained meta while the device's firmware is not known to the plug-in; then, as
+        // the page hands them over, the firmware and the program's version.
+        QVERIFY(subscriber.messages(prefix + QStringLiteral("/meta")).isEmpty());
+        QCOMPARE(window.knownFirmwareVersionText(), QStringLiteral("4.04"));
+        mqtt->setProperty("firmware", window.knownFirmwareVersionText());
+        mqtt->setProperty("programVersion", window.getGUIVersion());
         QTest::qWait(kRunMs);
         QVERIFY(mqtt->property("messagesPerSecond").toInt() >= 15);
         window.on_stop_pushbutton_clicked();
@@ -103,6 +110,8 @@ private slots:
         const QJsonObject metaObject = QJsonDocument::fromJson(meta.last().payload).object();
         QCOMPARE(metaObject.value(QStringLiteral("rate")).toInt(), 1000);
         QCOMPARE(metaObject.value(QStringLiteral("decimals")).toInt(), 4);
+        QCOMPARE(metaObject.value(QStringLiteral("firmware")).toString(), QStringLiteral("4.04"));
+        QCOMPARE(metaObject.value(QStringLiteral("version")).toString(), window.getGUIVersion());
         QCOMPARE(metaObject.value(QStringLiteral("channels")).toArray()[2].toObject().value("name").toString(), names[2]);
         QCOMPARE(subscriber.messages(prefix + QStringLiteral("/status")).last().payload, QByteArray("online"));
 

@@ -2,24 +2,34 @@
 // that goes away in the middle, a program that starts while the broker is down and one that
 // starts again with a spool waiting, logins and certificates the broker refuses, and a spool
 // that reaches its bound. A persistent subscriber must end with every sample once, in order.
+// A backlog reaches a subscriber of a broker with every limit at its default, and a full disk
+// leaves a gap in the sequence that is counted and told.
 #include "LogCapture.h"
 #include "MqttSampleSource.h"
 #include "MqttTestBroker.h"
 
+#include "SmallDisk.h"
+
 #include "MqttConstants.h"
 #include "MqttSampleFeed.h"
+#include "plugins/websocketstream/StreamMessage.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace {
 
 constexpr char kPrefix[] = "lab/korvex-test";
 constexpr int kDeliveryTimeoutMs = 60000;
+// The outage whose backlog a broker as installed must pass on: 2,400 messages. Sent at once, a
+// broker drops everything beyond what it keeps for a subscriber (1,000 queued, 20 in flight)
+// and what the subscriber took meanwhile (a few hundred): loss starts near the 1,100th message.
+constexpr int kOutageS = 120;
 
 bool sameTime(double aSent, double aReceived)
 {
@@ -83,7 +93,7 @@ private slots:
         MqttSampleFeed feed;
         MqttSampleSource source;
         connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
-        feed.start(anonymousTarget(broker.port()), spool);
+        QVERIFY2(feed.start(anonymousTarget(broker.port()), spool, &error), qPrintable(error));
         QTRY_COMPARE_WITH_TIMEOUT(feed.status().state, MqttStatus::State::Connected, 10000);
         source.start();
         QTRY_VERIFY_WITH_TIMEOUT(subscriber.samples().times.size() >= 3000, 10000);
@@ -127,7 +137,7 @@ private slots:
         {
             MqttSampleFeed first;
             connect(&source, &MqttSampleSource::sample, &first, &MqttSampleFeed::onMessageReceived);
-            first.start(anonymousTarget(broker.port()), spool);
+            QVERIFY2(first.start(anonymousTarget(broker.port()), spool, &error), qPrintable(error));
             source.start();
             QTRY_COMPARE_WITH_TIMEOUT(first.status().state, MqttStatus::State::Reconnecting, 5000);
             QVERIFY2(first.status().reason.contains(QStringLiteral("refused")), qPrintable(first.status().reason));
@@ -143,7 +153,7 @@ private slots:
         // The program starts again: what waited from the first run goes out first.
         MqttSampleFeed second;
         connect(&source, &MqttSampleSource::sample, &second, &MqttSampleFeed::onMessageReceived);
-        second.start(anonymousTarget(broker.port()), spool);
+        QVERIFY2(second.start(anonymousTarget(broker.port()), spool, &error), qPrintable(error));
         QTRY_VERIFY_WITH_TIMEOUT(second.status().waitingSamples >= waitingAtFirstStop, 5000);
         source.start();
         QTest::qWait(1000);
@@ -201,7 +211,7 @@ private slots:
         MqttSampleFeed feed;
         MqttSampleSource source;
         connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
-        feed.start(target, m_folder->filePath(QStringLiteral("spool")));
+        QVERIFY2(feed.start(target, m_folder->filePath(QStringLiteral("spool")), &error), qPrintable(error));
         source.start();
         QTRY_VERIFY_WITH_TIMEOUT(feed.status().state == MqttStatus::State::Reconnecting, 10000);
         QVERIFY2(feed.status().reason.contains(reason), qPrintable(feed.status().reason));
@@ -249,7 +259,7 @@ private slots:
         MqttSampleFeed feed;
         MqttSampleSource source;
         connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
-        feed.start(target, m_folder->filePath(QStringLiteral("spool")));
+        QVERIFY2(feed.start(target, m_folder->filePath(QStringLiteral("spool")), &error), qPrintable(error));
         QTRY_COMPARE_WITH_TIMEOUT(feed.status().state, MqttStatus::State::Connected, 10000);
         source.start();
         QTRY_COMPARE_WITH_TIMEOUT(sub.state(), QProcess::NotRunning, 15000);
@@ -280,7 +290,7 @@ private slots:
         MqttSampleSource source;
         connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
         const QString spool = m_folder->filePath(QStringLiteral("spool"));
-        feed.start(anonymousTarget(broker.port()), spool, limits);
+        QVERIFY2(feed.start(anonymousTarget(broker.port()), spool, &error, limits), qPrintable(error));
         source.start();
         QTest::qWait(3000);
         source.stop();
@@ -301,6 +311,222 @@ private slots:
         // The newest samples arrive whole; exactly the counted oldest are missing.
         verifyEverySample(subscriber, source.times(), qsizetype(dropped));
         feed.stop();
+    }
+
+    void backlogReachesASubscriberOfABrokerAsInstalled()
+    {
+        // Two minutes of samples wait in the spool, as an outage of the broker leaves them.
+        const QString spool = m_folder->filePath(QStringLiteral("spool"));
+        const int backlog = kOutageS * MqttConstants::kLiveMessagesPerSecond;
+        const int perMessage = 1000 / MqttConstants::kLiveMessagesPerSecond;
+        QString error;
+        {
+            MqttSpool writer(spool, MqttPublisher::defaultLimits());
+            QVERIFY2(writer.open(&error), qPrintable(error));
+            writer.setSyncEachWrite(false);
+            const QByteArray channels = StreamMessage::channelsJson({"Supply", "Load", "Bridge", "Loop"},
+                                                                    {"V", "kN", "mV/V", "mA"});
+            const double start = std::floor(QDateTime::currentMSecsSinceEpoch() / 1000.0) - kOutageS;
+            for (int m = 0; m < backlog; ++m) {
+                QList<DeviceStreamData> batch;
+                for (int i = 0; i < perMessage; ++i) {
+                    DeviceStreamData sample;
+                    sample.timeOfMeasurement = start + (m * perMessage + i) * MqttSampleSource::kPeriodS;
+                    sample.analogData = {float(m), float(i), 1.25f, -3.5f};
+                    batch.append(sample);
+                }
+                QVERIFY(writer.append(batch.first().timeOfMeasurement, quint32(perMessage),
+                                      StreamMessage::build(writer.nextSequence(), channels, batch), &error));
+            }
+        }
+
+        MqttTestBroker broker(m_folder->filePath(QStringLiteral("broker")), MqttTestBroker::Mode::AsInstalled);
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        QProcess subscriber;
+        QByteArray received;
+        connect(&subscriber, &QProcess::readyReadStandardOutput, this,
+                [&] { received += subscriber.readAllStandardOutput(); });
+        subscriber.start(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral(PAHO_SUBSCRIBER), QStringLiteral("127.0.0.1"), QString::number(broker.port()),
+                          QLatin1String(kPrefix), QStringLiteral("as-installed")});
+        QVERIFY(subscriber.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(received.startsWith("subscribed\n"), 10000);
+
+        MqttSampleFeed feed;
+        MqttSampleSource source;
+        connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
+        QVERIFY2(feed.start(anonymousTarget(broker.port()), spool, &error), qPrintable(error));
+        source.start();
+        QTRY_COMPARE_WITH_TIMEOUT(feed.status().state, MqttStatus::State::Connected, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(feed.status().waitingMessages <= 2, kDeliveryTimeoutMs);
+        source.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(feed.status().waitingMessages, quint64(0), 5000);
+        feed.stop();
+        quint64 last = 0;
+        {
+            MqttSpool after(spool, MqttPublisher::defaultLimits());
+            QVERIFY2(after.open(&error), qPrintable(error));
+            last = after.nextSequence() - 1;
+        }
+        QVERIFY(last > quint64(backlog));
+
+        const auto counts = [&] {
+            std::map<quint64, int> seen;
+            for (const QByteArray& line : received.split('\n')) {
+                bool number = false;
+                const quint64 sequence = line.toULongLong(&number);
+                if (number)
+                    ++seen[sequence];
+            }
+            return seen;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(counts().count(last) == 1, 10000);
+        subscriber.terminate();
+        subscriber.waitForFinished(5000);
+        const std::map<quint64, int> seen = counts();
+        QList<quint64> missing;
+        QList<quint64> twice;
+        for (quint64 sequence = 1; sequence <= last; ++sequence) {
+            const auto found = seen.find(sequence);
+            if (found == seen.end())
+                missing.append(sequence);
+            else if (found->second > 1)
+                twice.append(sequence);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("%1 of %2 messages lost at the broker, the first %3")
+                                                   .arg(missing.size())
+                                                   .arg(last)
+                                                   .arg(missing.value(0))));
+        QVERIFY2(twice.isEmpty(), qPrintable(QStringLiteral("%1 messages twice").arg(twice.size())));
+        QCOMPARE(seen.size(), size_t(last));
+    }
+
+    void fullDiskWithTheBrokerUpLeavesACountedGap_data()
+    {
+        QTest::addColumn<qint64>("reserve");
+        QTest::addColumn<qint64>("left");      // free space the filler leaves
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << qint64(0) << qint64(0) << "No space left on device";
+        QTest::newRow("recording's reserve reached") << MqttConstants::kSpoolDiskReserveBytes
+                                                     << MqttConstants::kSpoolDiskReserveBytes / 2
+                                                     << "is nearly full: its last 20 MB are kept for the recording";
+    }
+
+    void fullDiskWithTheBrokerUpLeavesACountedGap()
+    {
+        QFETCH(qint64, reserve);
+        QFETCH(qint64, left);
+        QFETCH(QString, reason);
+        SmallDisk disk(m_folder->filePath(QStringLiteral("disk")),
+                       MqttConstants::kSpoolDiskReserveBytes + 4 * 1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP("mounting a memory file system needs root (as in CI)");
+        MqttTestBroker broker(m_folder->filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        MqttTestSubscriber subscriber(QStringLiteral("full-disk"), QLatin1String(kPrefix), broker.port());
+        QVERIFY(subscriber.start());
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.isSubscribed(), 5000);
+
+        MqttSpool::Limits limits = MqttPublisher::defaultLimits();
+        limits.reserveBytes = reserve;
+        LogCapture log;
+        MqttSampleFeed feed;
+        QSignalSpy lossLines(&feed, &MqttSampleFeed::lossReported);
+        MqttSampleSource source;
+        connect(&source, &MqttSampleSource::sample, &feed, &MqttSampleFeed::onMessageReceived);
+        QVERIFY2(feed.start(anonymousTarget(broker.port()), disk.path(QStringLiteral("spool")), &error, limits),
+                 qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(feed.status().state, MqttStatus::State::Connected, 10000);
+        source.start();
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.samples().times.size() >= 1000, 10000);
+
+        // The recording takes the disk for a while, then gives some of it back.
+        QVERIFY(disk.fill(left));
+        QTRY_VERIFY_WITH_TIMEOUT(feed.status().droppedSamples >= 1000, 10000);
+        disk.empty();
+        const qsizetype atEmpty = subscriber.samples().times.size();
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.samples().times.size() >= atEmpty + 1000, 10000);
+        source.stop();
+        const quint64 dropped = [&] {
+            QTest::qWait(500);
+            return feed.status().droppedSamples;
+        }();
+        QTRY_COMPARE_WITH_TIMEOUT(quint64(subscriber.samples().times.size()) + dropped, quint64(source.times().size()),
+                                  10000);
+
+        // What arrived is what was fed, in order, less one run of samples, and its messages'
+        // numbers are missing: the gap shows the loss.
+        const MqttTestSubscriber::Samples got = subscriber.samples();
+        QVERIFY2(got.problem.isEmpty(), qPrintable(got.problem));
+        QCOMPARE(got.duplicates, 0);
+        qsizetype fed = 0;
+        quint64 skipped = 0;
+        for (const double time : got.times) {
+            while (fed < source.times().size() && !sameTime(source.times()[fed], time)) {
+                ++fed;
+                ++skipped;
+            }
+            QVERIFY(fed < source.times().size());
+            ++fed;
+        }
+        QCOMPARE(skipped, dropped);
+        quint64 missingMessages = 0;
+        for (qsizetype i = 1; i < got.sequences.size(); ++i) {
+            QVERIFY(got.sequences[i] > got.sequences[i - 1]);
+            missingMessages += got.sequences[i] - got.sequences[i - 1] - 1;
+        }
+        QVERIFY(missingMessages > 0);
+
+        // The loss is told: on the status topic, in the log and to the recorder, with the reason.
+        const QByteArray status = QByteArray("online; ") + QByteArray::number(dropped) + " samples lost";
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages(QLatin1String(kPrefix) + QStringLiteral("/status")).last().payload,
+                                  status, 5000);
+        QTRY_VERIFY(!lossLines.isEmpty());
+        const QString line = lossLines.first().first().toString();
+        QVERIFY2(line.startsWith(QStringLiteral("MQTT: ")) && line.contains(QStringLiteral(" samples lost (")) && line.contains(reason),
+                 qPrintable(line));
+        QVERIFY(log.count(reason) > 0);
+        QCOMPARE(log.count(QStringLiteral("Unknown error")), 0);
+        feed.stop();
+    }
+
+    // Batches handed over faster than the thread takes them: those the full hand-over drops
+    // still use up their numbers, so a subscriber would see each loss as a gap.
+    void handOverDropsUseUpTheirNumbers()
+    {
+        const QString spool = m_folder->filePath(QStringLiteral("spool"));
+        MqttTarget target = anonymousTarget(MqttTestBroker::freePort());   // nobody listens there
+        MqttPublisher publisher;
+        MqttStatus status;
+        connect(&publisher, &MqttPublisher::statusChanged, this, [&](const MqttStatus& aStatus) { status = aStatus; });
+        QString error;
+        QVERIFY2(publisher.start(target, spool, MqttPublisher::defaultLimits(), &error), qPrintable(error));
+        // A second of samples per batch: building each message takes the thread far longer
+        // than handing one over takes this one.
+        QList<DeviceStreamData> batch;
+        for (int i = 0; i < 1000; ++i) {
+            DeviceStreamData sample;
+            sample.timeOfMeasurement = 1.8e9 + i * MqttSampleSource::kPeriodS;
+            sample.analogData = {float(i), 2.5f, -1.25f, 0.5f};
+            batch.append(sample);
+        }
+        const int batches = 3 * MqttConstants::kMaxBatchesInHandOver;
+        int refused = 0;
+        for (int b = 0; b < batches; ++b)
+            refused += publisher.enqueue(batch) ? 0 : 1;
+        QVERIFY(refused > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(status.waitingMessages, quint64(batches - refused), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.droppedSamples, quint64(refused) * 1000, 5000);
+        publisher.stop();
+
+        MqttSpool after(spool, MqttPublisher::defaultLimits());
+        QVERIFY2(after.open(&error), qPrintable(error));
+        QCOMPARE(after.nextSequence(), quint64(batches + 1));
+        QCOMPARE(after.droppedMessages(), quint64(refused));
+        QCOMPARE(after.waitingMessages(), quint64(batches - refused));
     }
 
 private:

@@ -1,7 +1,12 @@
 // korvex4-record --publish as a process against the simulated device and Debian's mosquitto:
 // the broker gets exactly the samples of the recording with meta and status, a recorder
-// killed outright leaves "offline" (its last will), and two recorders publish side by side.
+// killed outright leaves "offline" (its last will), and two recorders publish side by side;
+// a second recorder on a spool in use stops before recording, --ca-file checks the broker,
+// and a run that never reached the broker ends with a status of its own.
 #include "MqttTestBroker.h"
+#include "SmallDisk.h"
+
+#include "MqttConstants.h"
 
 #include "../record/RecordCsv.h"
 #include "record/RecordExit.h"
@@ -25,6 +30,15 @@ QString urlFor(const QString& aUser, quint16 aPort, const QString& aPrefix)
 {
     const QString login = aUser.isEmpty() ? QString() : aUser + QLatin1Char('@');
     return QStringLiteral("mqtt://") + login + QStringLiteral("127.0.0.1:%1/%2").arg(aPort).arg(aPrefix);
+}
+
+// The recorders of a test keep their spools (one per prefix, below the Data folder) in the
+// test's own folder, so that one left by a killed recorder never reaches another run.
+QProcessEnvironment environmentIn(const QTemporaryDir& aDir)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), aDir.filePath(QStringLiteral("home")));
+    return environment;
 }
 
 // Consecutive sequences and sample times that only grow: no message lost, nothing twice, in
@@ -72,6 +86,7 @@ private slots:
 
         const QString out = dir.filePath(QStringLiteral("out"));
         QProcess recorder;
+        recorder.setProcessEnvironment(environmentIn(dir));
         recorder.start(QStringLiteral(KORVEX4_RECORD),
                        {QStringLiteral("--port"), sim.portPath(), QStringLiteral("--rate"), QStringLiteral("1000"),
                         QStringLiteral("--seconds"), QStringLiteral("3"), QStringLiteral("--output"), out,
@@ -108,8 +123,11 @@ private slots:
         QCOMPARE(metaObject.value(QStringLiteral("rate")).toInt(), 1000);
         QCOMPARE(metaObject.value(QStringLiteral("channels")).toArray().size(), 4);
         QVERIFY(!metaObject.value(QStringLiteral("channels")).toArray()[0].toObject().value(QStringLiteral("name")).toString().isEmpty());
-        QVERIFY(!metaObject.value(QStringLiteral("firmware")).toString().isEmpty());
+        QCOMPARE(metaObject.value(QStringLiteral("firmware")).toString(), QStringLiteral("4.04"));
         QVERIFY(!metaObject.value(QStringLiteral("version")).toString().isEmpty());
+        // Never a meta of a device not yet known.
+        for (const MqttTestSubscriber::Message& message : subscriber.messages(prefix + QStringLiteral("/meta")))
+            QVERIFY2(message.payload.contains("\"firmware\":\"4.04\""), message.payload.constData());
 
         // Exactly the rows of the file went to the broker.
         const QStringList files = RecordCsv::files(out);
@@ -151,6 +169,7 @@ private slots:
             QVERIFY(device.subscriber->start());
             QTRY_VERIFY_WITH_TIMEOUT(device.subscriber->isSubscribed(), 5000);
             device.recorder = std::make_unique<QProcess>();
+            device.recorder->setProcessEnvironment(environmentIn(dir));
             device.recorder->start(QStringLiteral(KORVEX4_RECORD),
                                    {QStringLiteral("--port"), device.sim->portPath(), QStringLiteral("--rate"),
                                     QStringLiteral("1000"), QStringLiteral("--no-file"), QStringLiteral("--quiet"),
@@ -182,6 +201,132 @@ private slots:
             device.recorder->waitForFinished(5000);
             device.sim->stop();
         }
+    }
+
+    void secondRecorderOnASpoolInUseStopsBeforeRecording()
+    {
+        QTemporaryDir dir;
+        MqttTestBroker broker(dir.filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        DeviceSimulator::Options simOptions;
+        simOptions.linkPath = dir.filePath(QStringLiteral("ttyKORVEX0"));
+        DeviceSimulator sim(simOptions);
+        QVERIFY(sim.start());
+        const QString url = urlFor(QString(), broker.port(), QStringLiteral("lab/shared"));
+
+        QProcess first;
+        first.setProcessEnvironment(environmentIn(dir));
+        first.start(QStringLiteral(KORVEX4_RECORD), {QStringLiteral("--port"), sim.portPath(), QStringLiteral("--no-file"),
+                                                     QStringLiteral("--publish"), url});
+        QVERIFY(first.waitForStarted(5000));
+        QByteArray firstErr;
+        QTRY_VERIFY_WITH_TIMEOUT((firstErr += first.readAllStandardError()).contains("MQTT: connected to "), 15000);
+
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QProcess second;
+        second.setProcessEnvironment(environmentIn(dir));
+        second.start(QStringLiteral(KORVEX4_RECORD), {QStringLiteral("--port"), sim.portPath(), QStringLiteral("--output"),
+                                                      out, QStringLiteral("--publish"), url});
+        QVERIFY(second.waitForFinished(15000));
+        const QString err = QString::fromLocal8Bit(second.readAllStandardError());
+        QCOMPARE(second.exitCode(), int(RecordExit::SpoolInUse));
+        QVERIFY2(err.contains(QStringLiteral("is in use by another program (process %1)").arg(first.processId()))
+                     && err.contains(QStringLiteral("nothing was recorded or kept")),
+                 qPrintable(err));
+        QVERIFY2(!err.contains(QStringLiteral("kept in the spool")), qPrintable(err));
+        QVERIFY(RecordCsv::files(out).isEmpty());
+
+        // Once recording (its progress lines come), the first one ends as it should.
+        QTRY_VERIFY_WITH_TIMEOUT((firstErr += first.readAllStandardError()).contains(" samples "), 15000);
+        ::kill(pid_t(first.processId()), SIGTERM);
+        QVERIFY(first.waitForFinished(20000));
+        QCOMPARE(first.exitCode(), int(RecordExit::Done));
+        sim.stop();
+    }
+
+    void caFileAndABrokerNeverReached_data()
+    {
+        QTest::addColumn<bool>("ownAuthority");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("the broker's authority") << true << int(RecordExit::Done) << "MQTT: connected to mqtts://korvex@localhost:";
+        QTest::newRow("another authority") << false << int(RecordExit::NeverPublished)
+                                           << "korvex4-record: the broker was never reached: Reconnecting: TLS: ";
+    }
+
+    void caFileAndABrokerNeverReached()
+    {
+        QFETCH(bool, ownAuthority);
+        QFETCH(int, status);
+        QFETCH(QString, says);
+        QTemporaryDir dir;
+        MqttTestBroker broker(dir.filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Tls);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        DeviceSimulator::Options simOptions;
+        simOptions.linkPath = dir.filePath(QStringLiteral("ttyKORVEX0"));
+        DeviceSimulator sim(simOptions);
+        QVERIFY(sim.start());
+        const QString prefix = ownAuthority ? QStringLiteral("lab/tls-own") : QStringLiteral("lab/tls-other");
+        QProcess recorder;
+        QProcessEnvironment environment = environmentIn(dir);
+        environment.insert(QStringLiteral("KORVEX4_MQTT_PASSWORD"), QLatin1String(MqttTestBroker::kPassword));
+        recorder.setProcessEnvironment(environment);
+        recorder.start(QStringLiteral(KORVEX4_RECORD),
+                       {QStringLiteral("--port"), sim.portPath(), QStringLiteral("--seconds"), QStringLiteral("2"),
+                        QStringLiteral("--no-file"), QStringLiteral("--publish"),
+                        QStringLiteral("mqtts://%1@localhost:%2/%3").arg(QLatin1String(MqttTestBroker::kUser)).arg(broker.port()).arg(prefix),
+                        QStringLiteral("--ca-file"), ownAuthority ? broker.caFile() : broker.otherCaFile()});
+        QVERIFY(recorder.waitForStarted(5000));
+        QVERIFY(recorder.waitForFinished(30000));
+        const QString err = QString::fromLocal8Bit(recorder.readAllStandardError());
+        QCOMPARE(recorder.exitCode(), status);
+        QVERIFY2(err.contains(says), qPrintable(err));
+        if (!ownAuthority)
+            QVERIFY2(err.contains(QStringLiteral("certificate verify failed")), qPrintable(err));
+        sim.stop();
+    }
+
+    // The spool's disk (here the recorder's home) has less free than the recording's reserve:
+    // nothing is kept, and standard error says how many samples were lost and why.
+    void recorderSaysHowManySamplesTheSpoolLost()
+    {
+        QTemporaryDir dir;
+        SmallDisk disk(dir.filePath(QStringLiteral("home")), MqttConstants::kSpoolDiskReserveBytes + 4 * 1024 * 1024);
+        if (!disk.isMounted())
+            QSKIP("mounting a memory file system needs root (as in CI)");
+        QVERIFY(disk.fill(MqttConstants::kSpoolDiskReserveBytes / 2));
+        MqttTestBroker broker(dir.filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        DeviceSimulator::Options simOptions;
+        simOptions.linkPath = dir.filePath(QStringLiteral("ttyKORVEX0"));
+        DeviceSimulator sim(simOptions);
+        QVERIFY(sim.start());
+
+        QProcess recorder;
+        recorder.setProcessEnvironment(environmentIn(dir));
+        recorder.start(QStringLiteral(KORVEX4_RECORD),
+                       {QStringLiteral("--port"), sim.portPath(), QStringLiteral("--rate"), QStringLiteral("1000"),
+                        QStringLiteral("--seconds"), QStringLiteral("2"), QStringLiteral("--no-file"),
+                        QStringLiteral("--quiet"), QStringLiteral("--publish"),
+                        urlFor(QString(), broker.port(), QStringLiteral("lab/small-disk"))});
+        QVERIFY(recorder.waitForStarted(5000));
+        QVERIFY(recorder.waitForFinished(30000));
+        const QString err = QString::fromLocal8Bit(recorder.readAllStandardError());
+        QCOMPARE(recorder.exitCode(), int(RecordExit::Done));
+        const QRegularExpression line(QStringLiteral("korvex4-record: MQTT: \\d+ samples lost \\(the disk holding "
+                                                     ".* is nearly full: its last 20 MB are kept for the recording\\); "
+                                                     "(\\d+) lost in all\n$"));
+        const QRegularExpressionMatch match = line.match(err);
+        QVERIFY2(match.hasMatch(), qPrintable(err));
+        // Two seconds at 1000/s, all of them lost.
+        QVERIFY2(match.captured(1).toInt() >= 1900, qPrintable(err));
+        sim.stop();
     }
 };
 

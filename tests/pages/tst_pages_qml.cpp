@@ -4,11 +4,14 @@
 #include "session/MainWindow.h"
 #include "settings/SettingsManager.h"
 
+#include <QDateTime>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -26,6 +29,32 @@ int countFrames(const QSignalSpy& aSpy, const QByteArray& aFrame)
     for (const QList<QVariant>& call : aSpy)
         count += call.at(0).toByteArray() == aFrame ? 1 : 0;
     return count;
+}
+
+// Mean luminance (0 to 1) of a window region, and the share of its pixels close to aColor.
+struct RegionLook
+{
+    double luminance = 0.0;
+    double shareOf = 0.0;
+};
+
+RegionLook lookOf(const QImage& aImage, const QRect& aRegion, const QColor& aColor)
+{
+    RegionLook look;
+    int pixels = 0;
+    for (int y = aRegion.top(); y <= aRegion.bottom(); ++y) {
+        for (int x = aRegion.left(); x <= aRegion.right(); ++x) {
+            const QColor c = aImage.pixelColor(x, y);
+            look.luminance += (0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF());
+            const int distance = std::abs(c.red() - aColor.red()) + std::abs(c.green() - aColor.green())
+                                 + std::abs(c.blue() - aColor.blue());
+            look.shareOf += distance < 60 ? 1.0 : 0.0;
+            ++pixels;
+        }
+    }
+    look.luminance /= pixels;
+    look.shareOf /= pixels;
+    return look;
 }
 
 } // namespace
@@ -138,18 +167,23 @@ private slots:
         QQuickItem* save = PageHarness::item(page, QStringLiteral("saveToFileButton"));
         QQuickItem* stop = PageHarness::item(page, QStringLiteral("stopSavingButton"));
         QQuickItem* lamp = PageHarness::item(page, QStringLiteral("recordingLamp"));
-        QVERIFY(save && stop && lamp);
+        QQuickItem* reason = PageHarness::item(page, QStringLiteral("saveToFileReason"));
+        QVERIFY(save && stop && lamp && reason);
         QVERIFY(!save->isVisible());
         QVERIFY(!stop->isVisible());
+        QVERIFY(!reason->isVisible());
 
         settings.setRecord_enable(true);
         QVERIFY(save->isVisible());
         QVERIFY(stop->isVisible());
         QVERIFY(!save->isEnabled());
         QVERIFY(!stop->isEnabled());
+        // A disabled "Save to File" says why.
+        QVERIFY(reason->isVisible());
 
         settings.setSave_temperature_enable(true);
         QVERIFY(save->isEnabled());
+        QVERIFY(!reason->isVisible());
         settings.setSave_temperature_enable(false);
         settings.setSave_ain3_enable(true);
         QVERIFY(save->isEnabled());
@@ -207,6 +241,27 @@ private slots:
         QCOMPARE(slider->property("to").toDouble(), stopTime);
         QCOMPARE(slider->property("from").toDouble(), stopTime - 128);
         QCOMPARE(slider->property("value").toDouble(), stopTime);
+
+        // The date and time label follows the slider while paused.
+        QObject* timeLabel = PageHarness::find(page, QStringLiteral("timeLabel"));
+        QVERIFY(timeLabel);
+        const double at = stopTime - 100.25;
+        slider->setProperty("value", at);
+        QCOMPARE(timeLabel->property("text").toString(),
+                 controller.dateTimeText(QDateTime::fromMSecsSinceEpoch(qint64(std::llround(at * 1000.0)))));
+    }
+
+    // Both languages give the date and the time with its seconds.
+    void dateTimeTextHasSecondsInBothLanguages()
+    {
+        MainWindow& controller = m_harness->controller();
+        const QDateTime when(QDate(2026, 7, 21), QTime(16, 50, 14));
+        for (int language : {0, 1}) {
+            m_harness->settings().setAppLanguage(language);
+            const QString text = controller.dateTimeText(when);
+            QVERIFY2(text.endsWith(QStringLiteral(" 16:50:14")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("21")), qPrintable(text));
+        }
     }
 
     // Samples reach all five plots (the hidden ones too); the cover hides the page while no
@@ -312,6 +367,40 @@ private slots:
 
     // The channel boxes follow the channel enable settings; switching a channel off clears its
     // save flag for good, the rest of the selection stays.
+    // Ticked and unticked never look alike: in both themes a ticked box is a filled square
+    // (far darker than the empty one) carrying a mark in the button text colour.
+    void checkBoxPictureShowsItsState()
+    {
+        SettingsManager& settings = m_harness->settings();
+        QQuickItem* page = m_harness->loadPage(QStringLiteral("recordNOX.qml"));
+        QVERIFY(page);
+        QObject* theme = m_harness->theme();
+        QQuickItem* box = PageHarness::item(page, QStringLiteral("enableRecordingBox"));
+        QVERIFY(theme && box);
+        auto* indicator = box->property("indicator").value<QQuickItem*>();
+        QVERIFY(indicator);
+        for (int themeIndex : {0, 1}) {
+            settings.setUi_themeIndex(themeIndex);
+            QTRY_COMPARE(theme->property("themeIndex").toInt(), themeIndex);
+            const QColor mark = theme->property("buttonText").value<QColor>();
+            // Inside the border.
+            const QRect region = indicator->mapRectToScene(QRectF(2, 2, indicator->width() - 4, indicator->height() - 4))
+                                     .toAlignedRect();
+            const auto look = [&] { return lookOf(m_harness->window().grabWindow(), region, mark); };
+            box->setProperty("checked", false);
+            const RegionLook unticked = look();
+            box->setProperty("checked", true);
+            // The mark is painted on a frame of its own.
+            QTRY_VERIFY2(look().shareOf > 0.05, qPrintable(QStringLiteral("theme %1: no mark").arg(themeIndex)));
+            const RegionLook ticked = look();
+            QVERIFY2(unticked.luminance - ticked.luminance > 0.4,
+                     qPrintable(QStringLiteral("theme %1: ticked %2, unticked %3")
+                                    .arg(themeIndex).arg(ticked.luminance).arg(unticked.luminance)));
+            // A mark, not a ring or a remainder of the empty box.
+            QVERIFY2(ticked.shareOf < 0.4, qPrintable(QString::number(ticked.shareOf)));
+        }
+    }
+
     void recordingPageChannelBoxes()
     {
         SettingsManager& settings = m_harness->settings();

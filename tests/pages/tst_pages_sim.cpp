@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QLocale>
 #include <QRegularExpression>
@@ -191,7 +192,8 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(stop, "clicked"));
         const qsizetype sampleCount = samples.count();
         QVERIFY(!controller.isRecordingInProgress());
-        QCOMPARE(notes->property("text").toString(), QString());
+        // Kept for the next recording.
+        QCOMPARE(notes->property("text").toString(), QStringLiteral("page test"));
 
         QStringList files = dataFolder.entryList({QStringLiteral("*.csv")}, QDir::Files);
         for (const QString& old : before)
@@ -220,6 +222,71 @@ private slots:
                 QCOMPARE(fields.at(2 + n), expected);
             }
         }
+    }
+
+    // The Recording page records on its own: the measurement starts for it, the file holds rows
+    // and the notes, which stay for the next recording and are the measurements page's notes too.
+    // A fresh start selects the channels the device turned on.
+    void recordingPageStartsAndStops()
+    {
+        connectDevice();
+        if (QTest::currentTestFailed())
+            return;
+        SettingsManager& settings = m_harness->settings();
+        const auto selection = [&settings] {
+            int bits = 0;
+            for (int n = 1; n <= 4; ++n)
+                bits |= settings.save_ain_enable(n) ? 1 << (n - 1) : 0;
+            return bits;
+        };
+        QVERIFY(m_downloadedChannels != 0);
+        QTRY_COMPARE(selection(), m_downloadedChannels);
+        settings.setRecord_enable(true);
+        QVERIFY(m_harness->navigateTo(QStringLiteral("recordNOX.qml")));
+        QQuickItem* page = m_harness->mainWindowPage(QStringLiteral("recordNOX.qml"));
+        QVERIFY(page);
+        MainWindow& controller = m_harness->controller();
+        QTRY_VERIFY_WITH_TIMEOUT(!controller.isMeasurementBackendActive(), kStreamTimeoutMs);
+
+        QObject* notes = PageHarness::find(page, QStringLiteral("notesArea"));
+        QQuickItem* start = PageHarness::item(page, QStringLiteral("startRecordingButton"));
+        QQuickItem* stop = PageHarness::item(page, QStringLiteral("stopRecordingButton"));
+        QObject* progress = PageHarness::find(page, QStringLiteral("recordingProgressText"));
+        QObject* nextFile = PageHarness::find(page, QStringLiteral("nextFileText"));
+        QVERIFY(notes && start && stop && progress && nextFile);
+        QTRY_VERIFY(nextFile->property("text").toString().endsWith(QStringLiteral("_Save_part_0.csv")));
+        notes->setProperty("text", QStringLiteral("rig 4"));
+        QVERIFY(start->isEnabled());
+        QVERIFY(!stop->isEnabled());
+
+        const QDir dataFolder(AppPaths::dataFolder());
+        const QStringList before = dataFolder.entryList({QStringLiteral("*.csv")}, QDir::Files);
+        QSignalSpy samples(&controller, &MainWindow::newValueReceived);
+        QVERIFY(QMetaObject::invokeMethod(start, "clicked"));
+        QVERIFY(controller.isRecordingInProgress());
+        QVERIFY(!start->isEnabled() && stop->isEnabled());
+        const QString fileName = QFileInfo(controller.recordingFilePath()).fileName();
+        QTRY_VERIFY_WITH_TIMEOUT(samples.count() >= 30, kStreamTimeoutMs);
+        QTRY_VERIFY(progress->property("text").toString().contains(fileName));
+        QVERIFY(QMetaObject::invokeMethod(stop, "clicked"));
+        QVERIFY(!controller.isRecordingInProgress());
+        QCOMPARE(notes->property("text").toString(), QStringLiteral("rig 4"));
+
+        QStringList files = dataFolder.entryList({QStringLiteral("*.csv")}, QDir::Files);
+        for (const QString& old : before)
+            files.removeAll(old);
+        QCOMPARE(files, QStringList{fileName});
+        QFile file(dataFolder.filePath(fileName));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.at(1), QStringLiteral("Notes: rig 4"));
+        QVERIFY2(lines.size() - 4 >= 20, qPrintable(QString::number(lines.size())));
+
+        QVERIFY(m_harness->navigateTo(QStringLiteral("measurements.qml")));
+        QQuickItem* measurements = m_harness->mainWindowPage(QStringLiteral("measurements.qml"));
+        QVERIFY(measurements);
+        QCOMPARE(PageHarness::find(measurements, QStringLiteral("notesArea"))->property("text").toString(),
+                 QStringLiteral("rig 4"));
     }
 
     // The firmware version is known only after connecting; the page shows it 2 s later.
@@ -352,13 +419,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!inputValue->property("text").toString().isEmpty(), kStreamTimeoutMs);
         QVERIFY(looksLive());
 
+        const QRegularExpression ageForm(QStringLiteral("^(\\d+) s ago$"));
+        // The widest name a channel may have.
+        m_harness->settings().setAn_in1_name(QStringLiteral("WWWWWWWWWW"));
+        QObject* title = PageHarness::find(box, QStringLiteral("boxTitle"));
+        QVERIFY(title);
         m_device->stall(kStaleStallSeconds);
         QTRY_VERIFY_WITH_TIMEOUT(age->property("visible").toBool(), kStreamTimeoutMs);
+        // Its age never takes the title's room.
+        QTRY_VERIFY(ageForm.match(age->property("text").toString()).hasMatch());
+        QVERIFY(!title->property("truncated").toBool());
+        QCOMPARE(title->property("text").toString(), QStringLiteral("WWWWWWWWWW"));
         QCOMPARE(statisticsValue->property("color").value<QColor>(), staleColor);
         QVERIFY(statisticsValue->property("font").value<QFont>().italic());
         QCOMPARE(inputValue->property("color").value<QColor>(), staleColor);
         // The age counts up with the silence, in both places.
-        const QRegularExpression ageForm(QStringLiteral("^(\\d+) s ago$"));
         QTRY_VERIFY_WITH_TIMEOUT(ageForm.match(age->property("text").toString()).captured(1).toInt() >= 3,
                                  kStaleStallSeconds * 1000);
         QVERIFY(inputLabel->property("text").toString().endsWith(age->property("text").toString()));
@@ -398,12 +473,17 @@ private:
 
         // The downloaded configuration decides these; the tests want all four channels.
         SettingsManager& settings = m_harness->settings();
+        m_downloadedChannels = 0;
+        for (int n = 1; n <= 4; ++n)
+            m_downloadedChannels |= settings.ain_enable(n) ? 1 << (n - 1) : 0;
         settings.setFreq_sel(kRateCode);
         for (int n = 1; n <= 4; ++n)
             settings.setProperty(qPrintable(QStringLiteral("ain_enable_%1").arg(n)), true);
     }
 
     QTemporaryDir m_linkDir;
+    // Channels on once the configuration was downloaded.
+    int m_downloadedChannels = 0;
     std::unique_ptr<DeviceSimulator> m_device;
     std::unique_ptr<PageHarness> m_harness;
 };

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QImageReader>
+#include <QSet>
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -12,6 +13,7 @@
 
 #include <qcustomplot.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -58,6 +60,8 @@ private slots:
     void hoverReadOut_data();
     void hoverReadOut();
     void timeLabelsInUtcAsTheWindowMoves();
+    void shortSpansLabelMilliseconds_data();
+    void shortSpansLabelMilliseconds();
 
 private:
     QTemporaryDir m_dir;
@@ -475,6 +479,36 @@ void TestCustomPlotItem::timeLabelsInUtcAsTheWindowMoves()
         qunsetenv("TZ");
     else
         qputenv("TZ", oldZone);
+}
+
+// A short span labels its ticks with milliseconds, so that no two ticks read alike; a span of
+// minutes keeps minutes and seconds.
+void TestCustomPlotItem::shortSpansLabelMilliseconds_data()
+{
+    QTest::addColumn<double>("span");
+    QTest::addColumn<bool>("milliseconds");
+    QTest::newRow("0.2 s") << 0.2 << true;
+    QTest::newRow("2 s") << 2.0 << true;
+    QTest::newRow("8 s") << 8.0 << false;
+    QTest::newRow("10 min") << 600.0 << false;
+}
+
+void TestCustomPlotItem::shortSpansLabelMilliseconds()
+{
+    QFETCH(double, span);
+    QFETCH(bool, milliseconds);
+    auto item = makePlot(QStringLiteral("postProcessing"), QSizeF(800, 300));
+    QCustomPlot *plot = item->customPlot();
+    const double start = QDateTime(QDate(2026, 12, 14), QTime(23, 23, 10, 120), Qt::UTC).toMSecsSinceEpoch() / 1000.0;
+    plot->xAxis->setRange(start, start + span);
+    item->renderImage();
+    const QVector<double> ticks = plot->xAxis->tickVector();
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    QVERIFY(ticks.size() >= 3);
+    const QString format = milliseconds ? QStringLiteral("mm:ss.zzz") : QStringLiteral("mm:ss");
+    for (int i = 0; i < ticks.size(); ++i)
+        QCOMPARE(labels.at(i), QDateTime::fromMSecsSinceEpoch(std::llround(ticks.at(i) * 1000.0), Qt::UTC).toString(format));
+    QCOMPARE(QSet<QString>(labels.cbegin(), labels.cend()).size(), labels.size());
 }
 
 QTEST_MAIN(TestCustomPlotItem)

@@ -7,7 +7,9 @@
 #include "plot/RecordingIndexLoader.h"
 #include "viewmodels/PostProcessingVM.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -70,6 +72,11 @@ private slots:
     void windowKeepsRunningWhileALargeFileIsRead();
     void splitRecordingOpensAllParts_data();
     void splitRecordingOpensAllParts();
+    void pageNamesTheOpenRecording();
+    void openRecordingTexts_data();
+    void openRecordingTexts();
+    void maxMinFollowTheShownFile();
+    void cursorInAGapSaysNoData();
     void supersededLoadAppliesTheSecondSelection();
     void emptyPageSaysHowToOpen();
     void cursorsMeasureAndExportTheRange();
@@ -338,8 +345,11 @@ void TestPostProcessingPage::splitRecordingOpensAllParts_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<int>("expectedPoints");
-    QTest::newRow("all parts") << "allPartsButton" << 6;
-    QTest::newRow("this part only") << "thisPartButton" << 2;
+    QTest::addColumn<QString>("openName");
+    QTest::newRow("all parts") << "allPartsButton" << 6
+                               << QStringLiteral("3 parts: 21.07.2026 16.50.14_Save_part_0.csv \u2026 "
+                                                 "21.07.2026 16.50.14_Save_part_2.csv");
+    QTest::newRow("this part only") << "thisPartButton" << 2 << QStringLiteral("21.07.2026 16.50.14_Save_part_1.csv");
 }
 
 void TestPostProcessingPage::splitRecordingOpensAllParts()
@@ -365,6 +375,100 @@ void TestPostProcessingPage::splitRecordingOpensAllParts()
     QCOMPARE(points(0), expectedPoints);
     QVERIFY(m_plot->customPlot()->graph(0)->visible());
     QCOMPARE(selectorItems(), QStringList{kNames[0]});
+    QFETCH(QString, openName);
+    QCOMPARE(m_vm->openRecordingName(), openName);
+}
+
+// The page names what is open: file, time span and notes; "Clear" leaves nothing named.
+void TestPostProcessingPage::pageNamesTheOpenRecording()
+{
+    QVERIFY(open(m_small, {true, false, false, false}));
+    const QString text = m_ui->find(QStringLiteral("openRecordingText"))->property("text").toString();
+    QVERIFY2(text.startsWith(QStringLiteral("small.csv")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("2026-07-21 16:50:14 \u2013 16:50:14 (0 s)")), qPrintable(text));
+    QVERIFY(m_ui->item(QStringLiteral("openRecordingBar"))->isVisible());
+    QCOMPARE(m_ui->find(QStringLiteral("openRecordingNotes"))->property("text").toString(),
+             QStringLiteral("Notes: bench"));
+    QVERIFY(m_ui->click(QStringLiteral("clearButton")));
+    QTRY_VERIFY(!m_ui->item(QStringLiteral("openRecordingBar"))->isVisible());
+    QVERIFY(m_vm->openRecordingName().isEmpty());
+}
+
+void TestPostProcessingPage::openRecordingTexts_data()
+{
+    QTest::addColumn<double>("first");
+    QTest::addColumn<double>("last");
+    QTest::addColumn<QString>("span");
+    const double t = QDateTime(QDate(2026, 7, 21), QTime(16, 50, 14)).toMSecsSinceEpoch() / 1000.0;
+    QTest::newRow("seconds") << t << t + 12.4 << QStringLiteral("2026-07-21 16:50:14 \u2013 16:50:26 (12 s)");
+    QTest::newRow("minutes") << t << t + 109.0 << QStringLiteral("2026-07-21 16:50:14 \u2013 16:52:03 (1 min 49 s)");
+    QTest::newRow("past midnight") << t << t + 8 * 3600.0
+                                   << QStringLiteral("2026-07-21 16:50:14 \u2013 2026-07-22 00:50:14 (8 h 0 min)");
+}
+
+void TestPostProcessingPage::openRecordingTexts()
+{
+    QFETCH(double, first);
+    QFETCH(double, last);
+    QFETCH(QString, span);
+    QCOMPARE(PostProcessingVM::spanText(first, last), span);
+    QCOMPARE(PostProcessingVM::recordingNameText({QStringLiteral("/d/a_part_0.csv"), QStringLiteral("/d/a_part_1.csv"),
+                                                  QStringLiteral("/d/a_part_2.csv")}),
+             QStringLiteral("3 parts: a_part_0.csv \u2026 a_part_2.csv"));
+    QCOMPARE(PostProcessingVM::notesOf("\xEF\xBB\xBFSave time: x\nNotes: rig 4: warm\n\n"), QStringLiteral("rig 4: warm"));
+    QCOMPARE(PostProcessingVM::notesOf("Save time: x\nNotes: \n\n"), QString());
+}
+
+// Max and Min belong to the shown file: a second file refills them for the same signal, and
+// a signal the new file lacks leaves them cleared.
+void TestPostProcessingPage::maxMinFollowTheShownFile()
+{
+    const auto field = [this](const char* aName) {
+        return m_ui->find(QString::fromLatin1(aName))->property("text").toString();
+    };
+    QVERIFY(open(m_small, {true, true, false, false}));
+    QObject* selector = m_ui->find(QStringLiteral("signalSelector"));
+    selector->setProperty("currentIndex", 0);
+    QVERIFY(QMetaObject::invokeMethod(selector, "activated", Q_ARG(int, 0)));
+    QCOMPARE(field("maxField"), QLocale().toString(1.002, 'g', 6));
+
+    const QString second = m_dir.filePath(QStringLiteral("second.csv"));
+    QVERIFY(writeFile(second, kHeader + "2026-07-21T16:51:00.000;0.000;40.5;1;1;1\n"
+                                        "2026-07-21T16:51:00.001;0.001;-7.25;1;1;1\n"));
+    QVERIFY(open(second, {true, true, false, false}));
+    QCOMPARE(selector->property("currentText").toString(), kNames[0]);
+    QCOMPARE(field("maxField"), QLocale().toString(40.5, 'g', 6));
+    QCOMPARE(field("minField"), QLocale().toString(-7.25, 'g', 6));
+
+    QVERIFY(open(m_small, {false, true, false, false}));
+    QCOMPARE(selector->property("currentIndex").toInt(), -1);
+    QCOMPARE(field("maxField"), QStringLiteral("0"));
+    QCOMPARE(field("minField"), QStringLiteral("0"));
+}
+
+// A cursor in a gap reads "no data"; one beside a sample reads that sample with its own time.
+void TestPostProcessingPage::cursorInAGapSaysNoData()
+{
+    const QString path = m_dir.filePath(QStringLiteral("gap.csv"));
+    QVERIFY(writeFile(path, kHeader + rows(1000, 14) + rows(1000, 20)));
+    QVERIFY(open(path, {true, false, false, false}));
+    const double first = QDateTime::fromString(QStringLiteral("2026-07-21T16:50:14.000"), Qt::ISODateWithMs)
+                             .toMSecsSinceEpoch() / 1000.0;
+    const auto atA = [this] { return m_vm->cursorMeasurements().value(0).toMap().value("atA").toString(); };
+
+    m_vm->setCursors(true, first + 3.0, false, 0.0);
+    QCOMPARE(atA(), QStringLiteral("no data"));
+    m_vm->setCursors(true, first + 0.9996, false, 0.0);
+    QCOMPARE(atA(), QStringLiteral("%1 (at 16:50:14.999)").arg(QLocale().toString(1.999, 'f', 4)));
+    m_vm->setCursors(true, first + 5.9994, false, 0.0);
+    QCOMPARE(atA(), QStringLiteral("%1 (at 16:50:20.000)").arg(QLocale().toString(1.0, 'f', 4)));
+    m_vm->setCursors(true, first + 6.0021, false, 0.0);
+    QCOMPARE(atA(), QLocale().toString(1.002, 'f', 4));
+    // Two cursors: the one in the gap has no value and no difference.
+    m_vm->setCursors(true, first + 0.5, true, first + 3.0);
+    const QVariantMap both = m_vm->cursorMeasurements().value(0).toMap();
+    QCOMPARE(both.value("atB").toString(), QStringLiteral("no data"));
+    QCOMPARE(both.value("delta").toString(), QStringLiteral("-"));
 }
 
 void TestPostProcessingPage::supersededLoadAppliesTheSecondSelection()
@@ -434,9 +538,10 @@ void TestPostProcessingPage::cursorsMeasureAndExportTheRange()
     const QVariantMap channel1 = measured.first().toMap();
     QCOMPARE(channel1.value("name").toString(), kNames[0]);
     QCOMPARE(channel1.value("count").toLongLong(), qint64(inside));
-    QCOMPARE(channel1.value("mean").toString(), QLocale().toString(sum / inside, 'g', 6));
-    QCOMPARE(channel1.value("min").toString(), QLocale().toString(low, 'g', 6));
-    QCOMPARE(channel1.value("max").toString(), QLocale().toString(high, 'g', 6));
+    // At the page's decimals (4 by default).
+    QCOMPARE(channel1.value("mean").toString(), QLocale().toString(sum / inside, 'f', 4));
+    QCOMPARE(channel1.value("min").toString(), QLocale().toString(low, 'f', 4));
+    QCOMPARE(channel1.value("max").toString(), QLocale().toString(high, 'f', 4));
     QVERIFY(m_ui->item(QStringLiteral("cursorPanel"))->isVisible());
 
     // Dragging the second cursor moves it and keeps the chart where it is.

@@ -259,7 +259,7 @@ void TestRecordingIndex::cursorStatistics()
     for (int n = 0; n < 4; ++n) {
         if (!m_recording.samples.first().values[n]) {
             QCOMPARE(stats.channels[n].count, qint64(0));
-            QVERIFY(!stats.valueAtFrom[n]);
+            QVERIFY(!stats.sampleAtFrom[n]);
             continue;
         }
         long double sum = 0;
@@ -289,8 +289,11 @@ void TestRecordingIndex::cursorStatistics()
         QVERIFY(std::abs(got.mean - mean) < 1e-9);
         QVERIFY(std::abs(got.rms() - rms) < 1e-9);
         QVERIFY(std::abs(std::sqrt(got.variance()) - std) < 1e-9);
-        QCOMPARE(*stats.valueAtFrom[n], *m_recording.samples.at(std::min(fromRow, toRow)).values[n]);
-        QCOMPARE(*stats.valueAtTo[n], *m_recording.samples.at(high).values[n]);
+        // The nearest sample to each cursor, with its own time.
+        const Sample& atFrom = m_recording.samples.at(std::min(fromRow, toRow));
+        QCOMPARE(stats.sampleAtFrom[n]->value, *atFrom.values[n]);
+        QCOMPARE(stats.sampleAtFrom[n]->key, double(atFrom.ms) / 1000.0);
+        QCOMPARE(stats.sampleAtTo[n]->value, *m_recording.samples.at(high).values[n]);
     }
 }
 

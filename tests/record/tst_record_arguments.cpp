@@ -72,8 +72,36 @@ private slots:
         bad("no file without publishing", {"--no-file"}, "--no-file needs --publish");
         bad("password file without publishing", {"--password-file", "pw"}, "--password-file needs --publish");
         bad("option twice", {"--rate", "20", "--rate", "50"}, "--rate is given more than once");
+        bad("CA file without TLS", {"--publish", "mqtt://broker/lab", "--ca-file", "ca.crt"},
+            "--ca-file needs --publish with an mqtts:// address");
+        bad("catch-up without publishing", {"--catch-up", "20"}, "--catch-up needs --publish");
+        bad("catch-up below twice real time", {"--publish", "mqtt://broker/lab", "--catch-up", "1"},
+            "--catch-up must be a number from 2 to 1000");
+        bad("catch-up not a number", {"--publish", "mqtt://broker/lab", "--catch-up", "nan"}, "--catch-up must be");
         bad("negative disk reserve", {"--disk-reserve", "-1"}, "--disk-reserve must be a number of megabytes");
         bad("disk reserve not a number", {"--disk-reserve", "nan"}, "--disk-reserve must be");
+    }
+
+    // However malformed the address, its password is never shown back.
+    void malformedPublishAddressHidesItsPassword_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("space in the host") << "mqtt://lab:Pw-9x@bro ker/lab";
+        QTest::newRow("no prefix") << "mqtts://lab:Pw-9x@broker.example:8883";
+        QTest::newRow("other scheme") << "http://lab:Pw-9x@broker/lab";
+        QTest::newRow("no scheme") << "lab:Pw-9x@broker/lab";
+        QTest::newRow("'@' in the password") << "mqtt://lab:Pw-9x@@broker/+";
+        QTest::newRow("'/' in the password") << "mqtt://lab:Pw/9x@broker";
+    }
+
+    void malformedPublishAddressHidesItsPassword()
+    {
+        QFETCH(QString, url);
+        const RecordArguments::Result result = RecordArguments::parse({"--publish", url});
+        QVERIFY(!result.ok());
+        QVERIFY2(result.error.startsWith(QStringLiteral("--publish ")), qPrintable(result.error));
+        QVERIFY2(!result.error.contains(QStringLiteral("Pw")) && !result.error.contains(QStringLiteral("9x")),
+                 qPrintable(result.error));
     }
 
     void parse()
@@ -103,8 +131,11 @@ private slots:
     void publishingOptions()
     {
         const RecordArguments::Result result = RecordArguments::parse(
-            {"--publish", "mqtts://lab@broker.example:8884/site/korvex-7", "--password-file", "/run/pw", "--no-file"});
+            {"--publish", "mqtts://lab@broker.example:8884/site/korvex-7", "--password-file", "/run/pw", "--no-file",
+             "--ca-file", "/etc/lab/ca.crt", "--catch-up", "50"});
         QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.options.caFile, QStringLiteral("/etc/lab/ca.crt"));
+        QCOMPARE(result.options.catchUpSpeed.value_or(0.0), 50.0);
         QCOMPARE(result.options.publish, QStringLiteral("mqtts://lab@broker.example:8884/site/korvex-7"));
         QCOMPARE(result.options.passwordFile, QStringLiteral("/run/pw"));
         QVERIFY(result.options.noFile);
@@ -129,9 +160,10 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("usage: korvex4-record [--port PATH] [--rate HZ] [--seconds S] "
                                                "[--output DIR] [--config FILE.ini] [--notes TEXT] "
                                                "[--channels 1,2,3,4] [--publish URL] [--password-file FILE] "
-                                               "[--no-file] [--quiet] [--disk-reserve MB]"));
+                                               "[--ca-file FILE] [--catch-up X] [--no-file] [--quiet] "
+                                               "[--disk-reserve MB]"));
         // One line per option, the help switch included.
-        QCOMPARE(lines.size(), 1 + 13);
+        QCOMPARE(lines.size(), 1 + 15);
         QVERIFY(lines.last().trimmed().startsWith(QStringLiteral("--help")));
     }
 };

@@ -16,7 +16,7 @@ class TestRecordingReport : public QObject
 private slots:
     void gapText_data();
     void gapText();
-    void gapsAreKeptPerFileUntilDismissed();
+    void gapsBelongToTheirRecording();
     void stopNamesTheFileAndItsRows();
     void textsFollowALanguageSwitch();
 };
@@ -61,7 +61,7 @@ void TestRecordingReport::gapText()
     QCOMPARE(RecordingReport::gapText(from, to), text);
 }
 
-void TestRecordingReport::gapsAreKeptPerFileUntilDismissed()
+void TestRecordingReport::gapsBelongToTheirRecording()
 {
     RecordingReport report;
     QSignalSpy changed(&report, &RecordingReport::gapsChanged);
@@ -74,10 +74,13 @@ void TestRecordingReport::gapsAreKeptPerFileUntilDismissed()
     QCOMPARE(report.gapFile(), QDir::toNativeSeparators(QStringLiteral("/data/a.csv")));
     QCOMPARE(changed.count(), 2);
 
-    // Stopping keeps the list; a new recording keeps it too until a gap of its own replaces it.
+    // Stopping keeps the list; a new recording drops it, so no list stands under another file.
     report.stopped(10);
-    report.started(QStringLiteral("/data/b.csv"));
     QCOMPARE(report.gapTexts().size(), 2);
+    report.started(QStringLiteral("/data/b.csv"));
+    QVERIFY(report.gapTexts().isEmpty());
+    QVERIFY(report.gapFile().isEmpty());
+    QCOMPARE(changed.count(), 3);
     report.addGap(t.addSecs(120), t.addSecs(125));
     QCOMPARE(report.gapTexts(), QStringList{QStringLiteral("12:02:00–12:02:05 (5 s)")});
     QCOMPARE(report.gapFile(), QDir::toNativeSeparators(QStringLiteral("/data/b.csv")));

@@ -5,6 +5,8 @@
 #include "ui/UiHarness.h"
 
 #include "session/MainWindow.h"
+#include "platform/AppPaths.h"
+#include "settings/ConfigurationFile.h"
 #include "settings/SettingsManager.h"
 #include "viewmodels/FileChooser.h"
 
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QQuickItem>
@@ -39,6 +42,8 @@ private slots:
     void saveDialogTakesAFullPath();
     void dialogTextsFollowTheLanguage();
     void configurationFilesAreNamedWhenSavedAndLoaded();
+    void configurationDialogsListOnlyConfigurations();
+    void dialogTextsFollowTheFontSize();
     void suffixOfFilter_data();
     void suffixOfFilter();
 
@@ -290,6 +295,62 @@ void TestFileDialogs::dialogTextsFollowTheLanguage()
     QCOMPARE(withoutMnemonic(widget->labelText(QFileDialog::Reject)), QStringLiteral("İptal"));
     widget->reject();
     m_ui->setLanguage(0);
+}
+
+// The configuration dialogs list the device configurations in their folder, not the program's
+// own settings file nor a plug-in's INI file beside them.
+void TestFileDialogs::configurationDialogsListOnlyConfigurations()
+{
+    FileChooser* files = chooser(QString(), QStringLiteral("loadConfigDialog"));
+    QVERIFY(files);
+    const QString folder = files->currentFolder().toLocalFile();
+    QVERIFY(QDir().mkpath(folder));
+    ConfigurationFile::save(*m_ui->settings(), folder + QStringLiteral("/bench.ini"));
+    m_ui->settings()->saveToFile(AppPaths::settingsFile());
+    QFile plugin(folder + QStringLiteral("/mqtt_publish.ini"));
+    QVERIFY(plugin.open(QIODevice::WriteOnly));
+    plugin.write("[broker]\nhost=localhost\nport=1883\n");
+    plugin.close();
+
+    for (const char* name : {"loadConfigDialog", "saveConfigDialog"}) {
+        FileChooser* chosen = chooser(QString(), QString::fromLatin1(name));
+        QFileDialog* dialog = openDialog(chosen);
+        QVERIFY(dialog);
+        auto* view = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        QVERIFY(view && view->model());
+        QStringList listed;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                listed.clear();
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row)
+                    listed << view->model()->index(row, 0, root).data().toString();
+                return listed.contains(QStringLiteral("bench.ini"));
+            }(),
+            5000);
+        QVERIFY2(!listed.contains(QStringLiteral("mqtt_publish.ini")), qPrintable(listed.join(", ")));
+        QVERIFY2(!listed.contains(QFileInfo(AppPaths::settingsFile()).fileName()), qPrintable(listed.join(", ")));
+        dialog->reject();
+        QTRY_VERIFY(!chosen->isVisible());
+    }
+}
+
+// A dialog opened after the font size changed shows its texts at that size.
+void TestFileDialogs::dialogTextsFollowTheFontSize()
+{
+    FileChooser* files = chooser(QString(), QStringLiteral("openCsvDialog"));
+    QVERIFY(files);
+    for (const int size : {100, 150}) {
+        m_ui->settings()->setUi_fontSizeMultiplier(size);
+        QFileDialog* dialog = openDialog(files);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->font().pixelSize(), qRound(13 * size / 100.0));
+        auto* nameField = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nameField);
+        QCOMPARE(nameField->font().pixelSize(), qRound(13 * size / 100.0));
+        dialog->reject();
+        QTRY_VERIFY(!files->isVisible());
+    }
 }
 
 void TestFileDialogs::suffixOfFilter_data()

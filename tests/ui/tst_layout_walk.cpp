@@ -258,8 +258,8 @@ QObject* findIn(QObject* aRoot, const char* aObjectName)
     return aRoot ? aRoot->findChild<QObject*>(QString::fromLatin1(aObjectName)) : nullptr;
 }
 
-// The measurements page as a long recording leaves it, with a long file path and many gaps:
-// the texts that may elide are shown, the bar under the plots at its tallest.
+// The measurements and Recording pages as a long recording leaves them, with a long file path
+// and many gaps: the texts that may elide or wrap are shown, the recording texts at their tallest.
 void showRecordingTexts(QQuickItem* aPage, bool aShown)
 {
     const QString path = QStringLiteral("/home/lab/Documents/Telmora_Measurement_Technologies/Data/"
@@ -270,11 +270,26 @@ void showRecordingTexts(QQuickItem* aPage, bool aShown)
         gaps << QStringLiteral("%1:00:00 (%2 s)").arg(i + 8).arg(i + 2);
     if (QObject* text = findIn(aPage, "recordingSavedText"))
         text->setProperty("text", saved);
+    // The Recording page says why it cannot start (the longest reason) and what is running.
+    if (QObject* text = findIn(aPage, "startBlockedReason"))
+        text->setProperty("text", aShown ? QCoreApplication::translate("recordNOX", "No signal is selected for recording. "
+                                                                                    "Tick at least one in \"Save Signal "
+                                                                                    "Selection\".")
+                                         : QString());
+    if (QObject* text = findIn(aPage, "recordingProgressText"); text && aPage->objectName() == QLatin1String("recordNOX.qml"))
+        text->setProperty("text", aShown ? QStringLiteral("Recording to %1 - 12:34:56, 1023.99 MiB").arg(path) : QString());
     if (QObject* text = findIn(aPage, "recordingGapsText"))
         text->setProperty("text", aShown ? QStringLiteral("Gaps in this recording (%1): %2").arg(path, gaps.join(QStringLiteral(", ")))
                                          : QString());
     if (QObject* row = findIn(aPage, "recordingGapsRow"))
         row->setProperty("visible", aShown);
+    // Values of an interrupted stream, with their age under each title.
+    for (int n = 1; n <= 4; ++n) {
+        if (QObject* box = findIn(aPage, qPrintable(QStringLiteral("statisticsBox%1").arg(n)))) {
+            box->setProperty("stale", aShown);
+            box->setProperty("staleAge", aShown ? QStringLiteral("1234 s ago") : QString());
+        }
+    }
 }
 
 // Each dialog with the longest text the program gives it, opened the way the program opens it.
@@ -288,6 +303,10 @@ struct DialogCase
 const DialogCase kDialogs[] = {
     {"connectDialog", "analogInputs.qml",
      [](UiHarness& aUi, QQuickItem*) { QMetaObject::invokeMethod(aUi.find(QStringLiteral("connectDialog")), "open"); }},
+    {"uploadConfirmDialog", "analogInputs.qml",
+     [](UiHarness& aUi, QQuickItem*) {
+         QMetaObject::invokeMethod(aUi.find(QStringLiteral("uploadConfirmDialog")), "open");
+     }},
     {"disconnectDialog", "analogInputs.qml",
      [](UiHarness& aUi, QQuickItem*) {
          QMetaObject::invokeMethod(aUi.find(QStringLiteral("disconnectDialog")), "open");
@@ -302,6 +321,14 @@ const DialogCase kDialogs[] = {
      }},
     {"channelSelectionDialog", "analogInputs.qml",
      [](UiHarness& aUi, QQuickItem*) { emit aUi.viewModel()->requestForChannelSelectionDialog(true, true, true, true, false); }},
+    // OK pressed with nothing ticked: the dialog says so.
+    {"channelSelectionDialog", "postProcessing.qml",
+     [](UiHarness& aUi, QQuickItem*) {
+         emit aUi.viewModel()->requestForChannelSelectionDialog(true, true, true, true, false);
+         for (int n = 1; n <= 4; ++n)
+             aUi.find(QStringLiteral("channelCheckBox%1").arg(n))->setProperty("checked", false);
+         aUi.find(QStringLiteral("channelSelectionDialog"))->setProperty("nothingChosen", true);
+     }},
     {"confirmDialog", "calibration.qml",
      [](UiHarness&, QQuickItem* aPage) { QMetaObject::invokeMethod(findIn(aPage, "saveToFlashButton"), "clicked"); }},
     {"resultDialog", "calibration.qml",

@@ -107,10 +107,25 @@ void TestUiDevice::downloadConnectBlocksThenFillsTheStore()
                  QStringLiteral("Disconnect"));
 }
 
+// "Upload to device" asks before it overwrites the device's settings: "Cancel" leaves the
+// device alone, "Upload" writes this computer's configuration and says so when it is done.
 void TestUiDevice::uploadConnectSendsTheStoredConfiguration()
 {
     m_ui->settings()->setProperty("an_in2_name", QStringLiteral("Uploaded"));
+    QObject* question = m_ui->find(QStringLiteral("uploadConfirmDialog"));
+    QVERIFY(question);
     QVERIFY(connectThroughDialog(QStringLiteral("uploadButton")));
+    QTRY_VERIFY(question->property("opened").toBool());
+    QVERIFY(m_ui->click(QStringLiteral("uploadCancelButton")));
+    QTRY_VERIFY(!question->property("visible").toBool());
+    QVERIFY(!m_ui->controller()->isHandshakeRunning());
+    QVERIFY(m_ui->isWindowEnabled());
+    QVERIFY(!m_ui->controller()->isDeviceConnected());
+
+    QSignalSpy notices(m_ui->controller(), &MainWindow::showNotice);
+    QVERIFY(connectThroughDialog(QStringLiteral("uploadButton")));
+    QTRY_VERIFY(question->property("opened").toBool());
+    QVERIFY(m_ui->click(QStringLiteral("uploadConfirmButton")));
     QTRY_VERIFY(!m_ui->isWindowEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(m_ui->isWindowEnabled(), kConnectTimeoutMs);
     QVERIFY(m_ui->controller()->isDeviceConnected());
@@ -118,6 +133,9 @@ void TestUiDevice::uploadConnectSendsTheStoredConfiguration()
     ConfigurationBlock onDevice;
     onDevice.readFrom(m_sim->configBlock());
     QCOMPARE(onDevice.name(2), QStringLiteral("Uploaded"));
+    QTRY_COMPARE(notices.count(), 1);
+    QVERIFY(notices.first().first().toString().startsWith(QStringLiteral("Configuration uploaded")));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("noticeBar"))->isVisible());
 }
 
 void TestUiDevice::measurementPageDrivesTheDevice()

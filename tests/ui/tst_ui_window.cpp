@@ -132,7 +132,12 @@ void TestUiWindow::menuEntriesNavigateAndPagesAreKept()
     QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("measurements.qml"));
     QCOMPARE(m_ui->item(QStringLiteral("measurements.qml")), measurements);
 
-    // The sub-entry brings the start page back; its category opens again.
+    // The category opens with its first page; its sub-entry brings that page back too.
+    QVERIFY(m_ui->click(QStringLiteral("menu_deviceConfiguration")));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("menu_analogInputs.qml"))->isVisible());
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("analogInputs.qml"));
+    QVERIFY(m_ui->click(QStringLiteral("menu_measurements.qml")));
+    QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("measurements.qml"));
     QVERIFY(m_ui->click(QStringLiteral("menu_deviceConfiguration")));
     QTRY_VERIFY(m_ui->item(QStringLiteral("menu_analogInputs.qml"))->isVisible());
     QVERIFY(m_ui->click(QStringLiteral("menu_analogInputs.qml")));
@@ -278,9 +283,16 @@ void TestUiWindow::channelDialogFollowsTheCsvHeader()
     QVERIFY(m_ui->item(QStringLiteral("channelCheckBox4"))->isEnabled());
     QVERIFY(!m_ui->item(QStringLiteral("encoderCheckBox"))->isVisible());
 
-    QVERIFY(m_ui->click(QStringLiteral("channelCheckBox1")));
-    QVERIFY(m_ui->click(QStringLiteral("channelCheckBox4")));
-    QTRY_VERIFY(m_ui->item(QStringLiteral("channelCheckBox4"))->property("checked").toBool());
+    // Every recorded channel starts ticked.
+    const auto ticked = [this] {
+        QList<bool> flags;
+        for (int n = 1; n <= 4; ++n)
+            flags << m_ui->item(QStringLiteral("channelCheckBox%1").arg(n))->property("checked").toBool();
+        return flags;
+    };
+    QCOMPARE(ticked(), (QList<bool>{true, false, true, true}));
+    QVERIFY(m_ui->click(QStringLiteral("channelCheckBox3")));
+    QTRY_VERIFY(!m_ui->item(QStringLiteral("channelCheckBox3"))->property("checked").toBool());
     QVERIFY(m_ui->click(QStringLiteral("channelDialogOkButton")));
 
     QTRY_COMPARE(ready.count(), 1);
@@ -293,8 +305,23 @@ void TestUiWindow::channelDialogFollowsTheCsvHeader()
     QCOMPARE(args.at(8).toBool(), true);
     QCOMPARE(selected.count(), 1);
     QTRY_COMPARE(m_ui->currentPage(), QStringLiteral("postProcessing.qml"));
-    // The boxes are cleared for the next file.
-    QVERIFY(!m_ui->item(QStringLiteral("channelCheckBox1"))->property("checked").toBool());
+    QCOMPARE(args.at(7).toBool(), false);
+
+    // The same file again starts from the last choice; OK with nothing ticked says so and stays.
+    m_ui->viewModel()->openCSVFile(QUrl::fromLocalFile(path).toString());
+    QTRY_VERIFY(dialog->property("opened").toBool());
+    QCOMPARE(ticked(), (QList<bool>{true, false, false, true}));
+    QVERIFY(m_ui->click(QStringLiteral("channelCheckBox1")));
+    QVERIFY(m_ui->click(QStringLiteral("channelCheckBox4")));
+    QTRY_COMPARE(ticked(), (QList<bool>{false, false, false, false}));
+    QVERIFY(!m_ui->item(QStringLiteral("nothingChosenText"))->isVisible());
+    QVERIFY(m_ui->click(QStringLiteral("channelDialogOkButton")));
+    QTRY_VERIFY(m_ui->item(QStringLiteral("nothingChosenText"))->isVisible());
+    QVERIFY(dialog->property("opened").toBool());
+    QCOMPARE(ready.count(), 1);
+    QVERIFY(m_ui->click(QStringLiteral("channelDialogCancelButton")));
+    QTRY_VERIFY(!dialog->property("visible").toBool());
+    QCOMPARE(ready.count(), 1);
 }
 
 // A recording dragged from the file manager onto the window is opened as through the open dialog.
