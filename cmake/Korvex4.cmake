@@ -35,15 +35,17 @@ function(korvex4_module name)
     endif()
 endfunction()
 
-# korvex4_add_test(<name> SOURCES <files>... [LIBS <targets>...] [TIMEOUT <s>] [LABELS <l>...])
+# korvex4_add_test(<name> SOURCES <files>... [LIBS <targets>...] [TIMEOUT <s>] [LABELS <l>...]
+#                  [CASES <function>...])
 # A QtTest executable registered with CTest. Every test runs headless with a HOME of
-# its own, so nothing touches the user's Documents folder.
+# its own, so nothing touches the user's Documents folder. With CASES every named test
+# function is an entry of its own (<name>_<function>), so that ctest runs long waits side by
+# side; the functions left out are not run.
 function(korvex4_add_test name)
-    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;CASES" ${ARGN})
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test ${T_LIBS} korvex4_warnings)
     target_include_directories(${name} PRIVATE ${KORVEX4_ROOT} ${KORVEX4_ROOT}/tests)
-    add_test(NAME ${name} COMMAND ${name})
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 300)
     endif()
@@ -51,11 +53,26 @@ function(korvex4_add_test name)
     if(KORVEX4_SANITIZE)
         math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${KORVEX4_SANITIZE_TIMEOUT_FACTOR}")
     endif()
-    set(_home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})
-    set_tests_properties(${name} PROPERTIES
-        TIMEOUT ${T_TIMEOUT}
-        LABELS "${T_LABELS}"
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_RUNTIME_DIR=${_home}/run;XDG_CONFIG_HOME=${_home}/.config;KORVEX4_TEST_HOME=${_home}")
-    file(MAKE_DIRECTORY ${_home}/run ${_home}/Documents)
-    file(CHMOD ${_home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    set(_entries ${name})
+    if(T_CASES)
+        set(_entries "")
+        foreach(_case ${T_CASES})
+            list(APPEND _entries ${name}_${_case})
+        endforeach()
+    endif()
+    foreach(_entry ${_entries})
+        if(T_CASES)
+            string(REPLACE "${name}_" "" _case ${_entry})
+            add_test(NAME ${_entry} COMMAND ${name} ${_case})
+        else()
+            add_test(NAME ${_entry} COMMAND ${name})
+        endif()
+        set(_home ${CMAKE_CURRENT_BINARY_DIR}/home/${_entry})
+        set_tests_properties(${_entry} PROPERTIES
+            TIMEOUT ${T_TIMEOUT}
+            LABELS "${T_LABELS}"
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;HOME=${_home};XDG_RUNTIME_DIR=${_home}/run;XDG_CONFIG_HOME=${_home}/.config;KORVEX4_TEST_HOME=${_home}")
+        file(MAKE_DIRECTORY ${_home}/run ${_home}/Documents)
+        file(CHMOD ${_home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    endforeach()
 endfunction()

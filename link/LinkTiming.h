@@ -34,6 +34,11 @@ struct LinkTiming
     int watchdogWarnMs = 5000;       // silence longer than this is logged once
     int watchdogErrorMs = 15000;     // and longer than this starts one recovery
 
+    // seeking a device lost during a run (DeviceSeeker), after the limits above are spent
+    int seekCheckMs = 500;           // how often the port list is looked at
+    int seekBackoffMaxMs = 2000;     // while a run is on, a lost port is looked for this often at least
+    int seekRestartMs = 10000;       // a present but silent device is restarted in place this often
+
     // SerialReader
     int telemetryMs = 10000;         // port status, telemetry and stall check
     int stallMs = 5000;              // no valid packet for longer than this is a stall

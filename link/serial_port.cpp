@@ -404,6 +404,12 @@ void serial_port::onReaderOpenFailed(QString portName, QString errorString, int 
 
 void serial_port::onPacketsReady(qulonglong buffer_length, ushort data_length, QByteArray data)
 {
+    // The configuration the start-up sequence asks for is handed on, but it is no stream: the
+    // escalation goes on until measurements flow.
+    if (m_recoveryState == INIT && data_length == Protocol::kConfigModeEmission) {
+        emit serial_read_data(buffer_length, data_length, data);
+        return;
+    }
     m_lastDataTime = QDateTime::currentDateTimeUtc();
     endRecoveryOnData();
     if (m_stallCount > 0 || m_firstPacketTimeouts > 0 || m_attemptTotal > 0) {

@@ -67,6 +67,14 @@ public:
     // Runs the nine-step start-up sequence from its first step (recovery state INIT).
     void startStartupSequence();
 
+    QString portName() const { return m_portName; }
+    // A shorter longest wait between two looks for a lost port than the link's own (the
+    // back-off doubles up to it); 0 keeps the link's own.
+    void setReopenBackoffMaxMs(int ms) { m_reopenBackoffMaxMs = ms; }
+    // After a give-up: tries again from the start, as if the port had just been opened; a
+    // closed port is reopened, an open one restarted in place. Nothing after a user close.
+    void seekAgain();
+
     // For diagnostics and tests; the reader lives on the link thread.
     SerialReader* reader() const { return m_reader; }
     const PortDiscovery& portDiscovery() const { return *m_discovery; }
@@ -200,6 +208,7 @@ private:
     bool m_watchdogWarned = false;
     bool m_watchdogErrored = false;
     int m_reopenBackoffMs = 1000;
+    int m_reopenBackoffMaxMs = 0;
     int m_reopenAttempts = 0;
     bool m_portSeenListed = false;
     int m_openWaitTries = 0;

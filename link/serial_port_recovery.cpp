@@ -399,8 +399,12 @@ void serial_port::startReopenRecovery(const QString& reason)
 
 void serial_port::waitReopenBackoff()
 {
+    int maxMs = LinkTiming::current().reopenBackoffMaxMs;
+    if (m_reopenBackoffMaxMs > 0)
+        maxMs = qMin(maxMs, m_reopenBackoffMaxMs);
+    m_reopenBackoffMs = qMin(m_reopenBackoffMs, maxMs);
     scheduleRecovery(REOPEN_WAIT, m_reopenBackoffMs);
-    m_reopenBackoffMs = qMin(m_reopenBackoffMs * 2, LinkTiming::current().reopenBackoffMaxMs);
+    m_reopenBackoffMs = qMin(m_reopenBackoffMs * 2, maxMs);
 }
 
 void serial_port::failReopen()
@@ -487,6 +491,31 @@ void serial_port::runReopenStep()
         m_recoveryTimer->stop();
         return;
     }
+}
+
+void serial_port::seekAgain()
+{
+    if (m_userClose || m_portName.isEmpty() || m_recoveryState != IDLE || m_calibrationMode
+        || m_batchSize == Protocol::kConfigModeEmission)
+        return;
+    log(QStringLiteral("SP SEEK again port=%1 readerPortOpen=%2").arg(m_portName, flag(m_readerPortOpen)));
+    m_connectEnable = true;
+    m_gaveUp = false;
+    m_attemptTotal = 0;
+    m_stallCount = 0;
+    m_firstPacketTimeouts = 0;
+    m_waitingForFirstPacket = false;
+    m_watchdogWarned = false;
+    m_watchdogErrored = false;
+    if (!m_readerPortOpen) {
+        m_softStage = 0;
+        startReopenRecovery(QStringLiteral("SEEK"));
+        return;
+    }
+    // The soft stages were spent before the give-up: the full procedure, down to a reopen.
+    m_softStage = 2;
+    emit recoveryStarted();
+    startRecovery(RECOVERY_NORMAL);
 }
 
 void serial_port::systemMonitorCheck()

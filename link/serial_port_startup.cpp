@@ -4,10 +4,12 @@
 #include "link/Protocol.h"
 #include "link/SerialReader.h"
 
+#include <QMetaObject>
 #include <QTimer>
 
 // The start-up sequence that ends every recovery: stop the device, let it send its
-// configuration, drop that, then set the rate and start streaming again.
+// configuration (handed to the session as a configuration block, which tells whether the device
+// that came back is the one that left), then set the rate and start streaming again.
 
 void serial_port::startStartupSequence()
 {
@@ -29,10 +31,15 @@ void serial_port::runStartupStep()
         log(prefix + QStringLiteral("STOP"));
         writeDirect(Protocol::frameSTOP());
         break;
-    case 2:
+    case 2: {
         log(prefix + QStringLiteral("SETTINGS"));
         writeDirect(Protocol::frameSETTINGS());
+        // The answer to step 3 is framed as a block, not dropped as stray bytes.
+        QMetaObject::invokeMethod(
+            m_reader, [reader = m_reader] { reader->setFrequency(Protocol::kConfigModeEmission); },
+            Qt::QueuedConnection);
         break;
+    }
     case 3:
         log(prefix + QStringLiteral("DOWNLOAD"));
         writeDirect(Protocol::frameDOWNLOAD());
@@ -46,10 +53,14 @@ void serial_port::runStartupStep()
         log(prefix + QStringLiteral("CLEAR"));
         reset_read_buffer();
         break;
-    case 6:
+    case 6: {
         log(prefix + QStringLiteral("RATE freq=%1").arg(m_rate));
+        const quint16 rate = m_rate;
+        QMetaObject::invokeMethod(
+            m_reader, [reader = m_reader, rate] { reader->setFrequency(rate); }, Qt::QueuedConnection);
         writeDirect(Protocol::rateSelect(m_rate));
         break;
+    }
     case 7:
         log(prefix + QStringLiteral("MEAS"));
         writeDirect(Protocol::frameMEAS());

@@ -1,5 +1,7 @@
 #include "plot/RecordingBlockIndex.h"
 
+#include "platform/BackgroundThread.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -362,6 +364,7 @@ RecordingBlockIndex::Outcome RecordingBlockIndex::build(RecordingBlockIndex& aIn
     const int threads = std::max(1, std::min<int>(aThreads > 0 ? aThreads : QThread::idealThreadCount(),
                                                    int(pieces.size())));
     const auto work = [&] {
+        BackgroundThread::yieldToOthers();
         for (;;) {
             const size_t i = next.fetch_add(1);
             if (i >= pieces.size() || canceled())

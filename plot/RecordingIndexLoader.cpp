@@ -1,5 +1,7 @@
 #include "plot/RecordingIndexLoader.h"
 
+#include "platform/BackgroundThread.h"
+
 #include <QMetaObject>
 
 namespace {
@@ -32,6 +34,7 @@ void RecordingWorker::start(Job aJob, std::function<void()> aDone)
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     m_cancel = cancel;
     QThread* thread = QThread::create([this, cancel, job = std::move(aJob), done = std::move(aDone)] {
+        BackgroundThread::yieldToOthers();
         auto lastStep = std::make_shared<std::atomic<int>>(-1);
         const auto progress = [this, cancel, lastStep](double fraction) {
             const int step = int(fraction * kProgressSteps);

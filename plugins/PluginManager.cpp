@@ -113,3 +113,13 @@ QString PluginManager::entryComponentByName(const QString& aPluginName) const
     const NoxPluginInterface* plugin = m_registry.value(aPluginName, nullptr);
     return plugin ? plugin->entryComponent() : QString();
 }
+
+QList<QObject*> PluginManager::pluginObjects() const
+{
+    QList<QObject*> objects;
+    for (NoxPluginInterface* plugin : m_registry) {
+        if (QObject* object = plugin->pluginObject())
+            objects.append(object);
+    }
+    return objects;
+}

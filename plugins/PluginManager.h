@@ -30,6 +30,8 @@ public:
     QStringList pluginNames() const;
     // The plug-in's entry page URL; empty for an unknown name.
     QString entryComponentByName(const QString& aPluginName) const;
+    // The objects of the plug-ins in use, in the order of their names.
+    QList<QObject*> pluginObjects() const;
 
 signals:
     void sendMessageToPlugin(DeviceStreamData aMessage);

@@ -16,6 +16,8 @@ Rectangle {
     readonly property var settings: viewModel.settingsManager()
     readonly property real fontFactor: Theme.fontSizeMultiplier
     readonly property bool connected: viewModel.isDeviceConnected
+    // Every edit here changes the device: none while a recording runs, which the page says.
+    readonly property bool recordingLocked: viewModel.isRecordingInProgress
     readonly property int labelSize: Math.round(13 * fontFactor)
     // Controls grow with larger fonts only; below 100 % they keep their size.
     readonly property int controlHeight: Math.round(30 * Math.max(1, fontFactor))
@@ -655,7 +657,27 @@ Rectangle {
             spacing: 10
 
             Row {
+                objectName: "recordingLockNotice"
+                visible: page.recordingLocked
+                spacing: 16
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: qsTr("A recording is running. Changing the analog inputs will stop it.")
+                    color: Theme.warningText
+                    font.pixelSize: page.labelSize
+                }
+                ButtonNOX {
+                    objectName: "recordingLockStopButton"
+                    anchors.verticalCenter: parent.verticalCenter
+                    height: page.controlHeight
+                    text: qsTr("Stop the recording")
+                    onClicked: page.viewModel.stopRecording()
+                }
+            }
+
+            Row {
                 spacing: 24
+                enabled: !page.recordingLocked
 
                 Rectangle {
                     id: channelGroup
@@ -713,6 +735,7 @@ Rectangle {
                 ChannelRow {
                     required property int index
                     channel: index + 1
+                    enabled: !page.recordingLocked
                 }
             }
         }

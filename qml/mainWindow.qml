@@ -65,7 +65,29 @@ ApplicationWindow {
         return null
     }
 
+    // Calibration mode changes the device: with a recording running the user is asked first
+    // and may stay where they are.
     function navigateToPage(name) {
+        const question = name === "calibration.qml" && currentPageName() !== name
+                         ? viewModel.runStopQuestion(qsTr("Calibration mode")) : ""
+        if (question !== "") {
+            askBeforeStoppingRecording(question, function() {
+                viewModel.stopRecording()
+                showPage(name)
+            }, function() { synchroniseMenu() })
+            return
+        }
+        showPage(name)
+    }
+
+    function askBeforeStoppingRecording(question, proceed, stay) {
+        runStopDialog.question = question
+        runStopDialog.proceed = proceed
+        runStopDialog.stay = stay
+        runStopDialog.open()
+    }
+
+    function showPage(name) {
         let page = findPage(name)
         if (!page)
             page = loadRow(name)
@@ -175,6 +197,11 @@ ApplicationWindow {
         }
         function onRequestToShowPostProcessingScreen() {
             rootQmlWindow.navigateToPage("postProcessing.qml")
+        }
+        function onRunQuestionAsked(aQuestion) {
+            rootQmlWindow.askBeforeStoppingRecording(aQuestion,
+                function() { rootQmlWindow.viewModel.answerRunQuestion(true) },
+                function() { rootQmlWindow.viewModel.answerRunQuestion(false) })
         }
         function onShowNotice(aMessage) {
             noticeText.text = aMessage
@@ -722,6 +749,57 @@ ApplicationWindow {
                     rootQmlWindow.viewModel.disconnectFromDevice()
                 }
             }
+        }
+    }
+
+    // Asked before an action that would stop the running recording; staying changes nothing.
+    ChoiceDialog {
+        id: runStopDialog
+        objectName: "runStopDialog"
+        property string question: ""
+        property var proceed: null
+        property var stay: null
+        title: qsTr("Recording")
+
+        Text {
+            objectName: "runStopQuestion"
+            anchors.top: parent.top
+            width: parent.width
+            text: runStopDialog.question
+            color: Theme.warningText
+            font.pixelSize: rootQmlWindow.font.pixelSize
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+        }
+        Row {
+            anchors.centerIn: parent
+            spacing: 16
+            ButtonNOX {
+                objectName: "runStopStayButton"
+                width: 140
+                text: qsTr("Stay")
+                onClicked: {
+                    const stay = runStopDialog.stay
+                    runStopDialog.close()
+                    if (stay)
+                        stay()
+                }
+            }
+            ButtonNOX {
+                objectName: "runStopConfirmButton"
+                width: 200
+                text: qsTr("Stop the recording")
+                onClicked: {
+                    const proceed = runStopDialog.proceed
+                    runStopDialog.close()
+                    if (proceed)
+                        proceed()
+                }
+            }
+        }
+        onRejected: {
+            if (stay)
+                stay()
         }
     }
 

@@ -1,5 +1,6 @@
 #include "record/RecordRunner.h"
 
+#include "link/DeviceSeeker.h"
 #include "link/Protocol.h"
 #include "record/ConfigFileCheck.h"
 #include "link/SystemPortDiscovery.h"
@@ -139,9 +140,17 @@ void RecordRunner::connectSignals()
     // Even --quiet tells that the disk is filling: the recording will stop on its own.
     connect(m_window.recorder(), &CsvRecorder::diskSpaceLow, this,
             [this](const QString& text) { m_console.error(QStringLiteral("korvex4-record: ") + oneLine(text)); });
-    // The link reports escalating trouble while it still recovers; only giving up ends the recording.
-    connect(m_window.serialPort(), &serial_port::recoveryNeeded, this, &RecordRunner::onLinkGaveUp);
+    // The link reports escalating trouble while it still recovers, and once its limits are spent
+    // the controller looks for the device for as long as the recording runs: only a recording
+    // the controller closed ends it.
     connect(m_window.serialPort(), &serial_port::criticalError, this, &RecordRunner::onLinkTrouble);
+    connect(m_window.deviceSeeker(), &DeviceSeeker::seekingChanged, this, [this] {
+        if (m_phase == Phase::Recording && m_window.deviceSeeker()->isSeeking() && !m_reportedSeeking) {
+            m_reportedSeeking = true;
+            m_console.error(QStringLiteral("korvex4-record: ")
+                            + tr("the device is lost; looking for it until it returns (Ctrl+C ends the recording)"));
+        }
+    });
 }
 
 void RecordRunner::onPortState(bool open)
@@ -246,12 +255,20 @@ void RecordRunner::onSample(const DeviceStreamData& sample)
     if (m_phase != Phase::Recording || (!m_options.noFile && !m_window.recorder()->isFileOpen()))
         return;
     m_reportedTrouble = false;
+    m_reportedSeeking = false;
     if (!m_haveFirstSample) {
         m_haveFirstSample = true;
         m_firstSampleTime = sample.timeOfMeasurement;
+        m_lastSampleTime = sample.timeOfMeasurement;
     }
+    // Time the device was lost is no measurement: a gap counts as one period.
+    const double period = 1.0 / m_rateHz;
+    const double step = sample.timeOfMeasurement - m_lastSampleTime;
+    if (step > RecordTiming::kGapSeconds)
+        m_gapSeconds += step - period;
+    m_lastSampleTime = sample.timeOfMeasurement;
     // Stopping here keeps this sample out of the file: exactly the asked span is recorded.
-    const double elapsed = sample.timeOfMeasurement - m_firstSampleTime;
+    const double elapsed = sample.timeOfMeasurement - m_firstSampleTime - m_gapSeconds;
     if (m_options.seconds && elapsed >= *m_options.seconds - 0.5 / m_rateHz) {
         finish(RecordExit::Done, QString());
         return;
@@ -263,10 +280,13 @@ void RecordRunner::onRecordingStateChanged()
 {
     if (m_phase != Phase::Recording || m_stopping || m_options.noFile || m_window.isRecordingInProgress())
         return;
-    // The controller closed the recording: the link gave up on the device, or the file failed.
+    // The controller closed the recording: the file failed or the disk filled, or the device
+    // came back as another one.
     const CsvRecorder* recorder = m_window.recorder();
     if (recorder->stopCause() != CsvRecorder::StopCause::None)
         finish(stopStatus(), oneLine(recorder->stopMessage()));
+    else if (!m_lastWarning.isEmpty() && !m_window.isDeviceConnected())
+        finish(RecordExit::DeviceSilent, m_lastWarning);
     else if (!m_window.isDeviceConnected())
         onLinkGaveUp();
     else

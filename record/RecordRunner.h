@@ -81,6 +81,7 @@ private:
     bool m_portWasOpen = false;
     bool m_stopping = false;
     bool m_reportedTrouble = false;
+    bool m_reportedSeeking = false;
     bool m_printedFirstFile = false;
     bool m_reported = false;
     QString m_lastWarning;
@@ -90,6 +91,8 @@ private:
     int m_rateHz = 0;
     bool m_haveFirstSample = false;
     double m_firstSampleTime = 0.0;
+    double m_lastSampleTime = 0.0;
+    double m_gapSeconds = 0.0;      // time without rows while the device was lost
     qint64 m_samples = 0;
     qint64 m_samplesAtLastLine = 0;
     QElapsedTimer m_recordingClock;

@@ -13,7 +13,7 @@ packages=(
     qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-dialogs
     qml6-module-qt-labs-folderlistmodel qml6-module-qttest
     qt6-translations-l10n
-    xvfb xauth libgl1-mesa-dri fonts-dejavu-core imagemagick locales dpkg-dev
+    xvfb xauth libgl1-mesa-dri fonts-dejavu-core imagemagick locales dpkg-dev xdotool
     clang libclang-rt-14-dev
     mosquitto mosquitto-clients libmosquitto-dev python3-paho-mqtt openssl
     libfast-float-dev python3-pandas

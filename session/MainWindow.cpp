@@ -12,6 +12,9 @@
 #include "session/CommandSequencer.h"
 #include "session/CsvRecorder.h"
 #include "session/CsvRecordingSetup.h"
+#include "session/DeviceReturnCheck.h"
+#include "link/DeviceSeeker.h"
+#include "session/MeasurementRun.h"
 #include "session/ConfigurationBlock.h"
 #include "session/ConfigurationMapping.h"
 #include "session/RecordingNotes.h"
@@ -85,6 +88,11 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     m_recordingNotes = new RecordingNotes(this);
     connect(this, &MainWindow::languageChanged, m_recordingReport, &RecordingReport::retranslate);
     m_decoder->setRecorder(m_recorder);
+    m_run = new MeasurementRun(this);
+    m_seeker = new DeviceSeeker(*m_serialPort, *m_portDiscovery, this);
+    m_returnCheck = new DeviceReturnCheck(this);
+    // No block came with the link's start-up: the check asks the device itself.
+    connect(m_returnCheck, &DeviceReturnCheck::timedOut, this, [this] { startReturnCheck(true); });
 
     m_displayTimer = new QTimer(this);
     m_loadTimer = new QTimer(this);
@@ -103,6 +111,7 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
 
     makeConnections();
     connectPluginFeed();
+    connectPublicationState();
 
     m_displayTimer->start(timing.displayMs);
     m_settings->loadSettings();
@@ -172,7 +181,16 @@ void MainWindow::makeConnections()
         if (m_recorder->stopCause() == CsvRecorder::StopCause::DiskFull)
             m_recordingReport->setDiskNotice(m_recorder->stopMessage());
         setIsRecordingInProgress(m_recorder->isRecordingInProgress());
+        m_run->setRecording(m_recorder->isRecordingInProgress());
     });
+    connect(m_run, &MeasurementRun::changed, this, [this] { m_seeker->setRunOn(m_run->isOn()); });
+    // The run ended on another page: the measurement it kept ends as leaving the page would.
+    connect(m_run, &MeasurementRun::measurementNoLongerNeeded, this, [this] {
+        if (m_isDeviceConnected)
+            on_stop_pushbutton_clicked();
+    });
+    connect(m_seeker, &DeviceSeeker::seekingChanged, this, &MainWindow::updateLinkState);
+    connect(m_run, &MeasurementRun::stopRecordingRequested, this, &MainWindow::onStopSavePushButtonClicked);
     connect(m_recorder, &CsvRecorder::showWarningMessage, this, &MainWindow::showWarningMessage);
     connect(m_recorder, &CsvRecorder::diskSpaceLow, m_recordingReport, &RecordingReport::setDiskNotice);
     connect(m_linkWatchdogTimer, &QTimer::timeout, this, &MainWindow::is_connected_timer_timeout);
@@ -433,11 +451,14 @@ void MainWindow::on_connect_comboBox_currentIndexChanged(int index)
 
     // Whatever ran on an earlier connection ends here; its file never takes this one's rows.
     endMeasurement();
+    m_returnCheck->end();
     m_userDisconnected = false;
     m_blockFromThisConnection = false;
     m_linkInterruptedAt = QDateTime();
     m_portLostInInterruption = false;
     m_lastBatchTime = QDateTime();
+    m_searchStoppedAt = QDateTime();
+    m_seeker->stop();
 
     emit set_serial_port(QString::fromLatin1(kBaudRate), port.portName);
     m_comPortNumber = comPortNumberFromName(port.portName);
@@ -572,6 +593,9 @@ void MainWindow::endSessionDeliberately(const QString& reason)
 
     m_linkWatchdogTimer->stop();
     m_userDisconnected = true;
+    m_seeker->stop();
+    m_returnCheck->end();
+    m_searchStoppedAt = QDateTime();
     m_blockFromThisConnection = false;
     m_linkInterruptedAt = QDateTime();
     m_portLostInInterruption = false;
@@ -738,6 +762,7 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
         return;
     const QDateTime previousBatch = m_lastBatchTime;
     m_lastBatchTime = QDateTime::currentDateTimeUtc();
+    m_searchStoppedAt = QDateTime();
     // However the silence ended, a recording that lost rows to it says so.
     if (m_recorder->isRecordingInProgress() && previousBatch.isValid()
         && previousBatch.msecsTo(m_lastBatchTime) >= SessionTiming::current().linkSilentMs)
@@ -750,6 +775,20 @@ void MainWindow::read_from_uart(qulonglong buffer_length, ushort data_length, QB
         onLinkDataReturned();
     else if (m_linkState != LinkFlowing && m_linkState != LinkIdle)
         updateLinkState();
+
+    const bool block = data_length == ConfigurationBlock::kSize && data_in.size() == ConfigurationBlock::kSize;
+    if (m_returnCheck->isPending()) {
+        // Nothing the returned device sends is recorded before it is known to be the same.
+        if (block)
+            onReturnBlock(data_in);
+        m_linkWatchdogTimer->start();
+        return;
+    }
+    // The block a recovery's start-up makes the device send, with no recording to check.
+    if (block && !m_configSessionActive) {
+        m_linkWatchdogTimer->start();
+        return;
+    }
 
     if (m_configSessionActive && data_length == ConfigurationBlock::kSize) {
         processConfigurationData(data_in);
@@ -804,6 +843,13 @@ void MainWindow::is_connected_timer_timeout()
                << "s, recovery in progress";
     // An open port, or a lost one the link is still reopening: the link deals with the silence.
     if (m_serialPort->readerPortOpen() || m_serialPort->recoveryInProgress()) {
+        m_linkWatchdogTimer->start();
+        return;
+    }
+    // A lost port with a run on: looked for until it returns.
+    if (m_seeker->linkGaveUp()) {
+        setIsDeviceConnected(false);
+        updateLinkState();
         m_linkWatchdogTimer->start();
         return;
     }
@@ -1040,6 +1086,8 @@ void MainWindow::load_timer_timeout()
 
 void MainWindow::on_write_flash_pushButton_clicked()
 {
+    if (m_run->holdForAnswer(tr("Saving to the device's permanent memory"), [this] { on_write_flash_pushButton_clicked(); }))
+        return;
     const bool portOpen = m_serialPort->readerPortOpen();
     const bool recovering = m_serialPort->recoveryInProgress();
     if (!portOpen || recovering) {
@@ -1134,6 +1182,9 @@ void MainWindow::saveConfigurationToFile(QString filePath)
 
 void MainWindow::loadConfigurationFromFile_newGUI(QString filePath)
 {
+    if (m_isDeviceConnected
+        && m_run->holdForAnswer(tr("Loading a configuration"), [this, filePath] { loadConfigurationFromFile_newGUI(filePath); }))
+        return;
     QString refusal;
     if (!ConfigurationFile::load(*m_settings, filePath, &refusal)) {
         emit showWarningMessage(tr("Warning"),

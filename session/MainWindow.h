@@ -29,6 +29,9 @@ class QTimer;
 class CommandSequencer;
 class FirmwareHandOver;
 class CsvRecorder;
+class DeviceReturnCheck;
+class DeviceSeeker;
+class MeasurementRun;
 class RecordingNotes;
 class RecordingReport;
 class RecordingSelection;
@@ -67,7 +70,9 @@ public:
     void setQmlEngine(QQmlEngine* engine);
 
     // How the data stream stands while a device is connected (shown on the pages).
-    enum LinkState { LinkIdle = 0, LinkFlowing = 1, LinkSilent = 2, LinkReconnecting = 3 };
+    // LinkReconnecting: the device is lost and looked for (the link's reopen, or the search of a
+    // run); LinkSearchEnded: the link gave up on it and no run asked to go on looking.
+    enum LinkState { LinkIdle = 0, LinkFlowing = 1, LinkSilent = 2, LinkReconnecting = 3, LinkSearchEnded = 4 };
     Q_ENUM(LinkState)
 
     // Language held by the settings store: 0 English, 1 Turkish.
@@ -89,7 +94,7 @@ public:
 
     int linkState() const { return m_linkState; }
     // No data for a while from a device that should be streaming: what the pages show is old.
-    bool isStreamInterrupted() const { return m_linkState >= LinkSilent; }
+    bool isStreamInterrupted() const { return m_linkState == LinkSilent || m_linkState == LinkReconnecting; }
     int linkSilenceSeconds() const { return m_linkSilenceSeconds; }
     // What the pages show about the stream; empty while it flows or no device is connected.
     QString linkStateText() const;
@@ -125,6 +130,9 @@ public:
     // The open recording (path, part) for callers that report on it.
     const CsvRecorder* recorder() const { return m_recorder; }
     RecordingReport* recordingReport() const { return m_recordingReport; }
+    // The recording or publication that keeps the measurement going behind every page.
+    MeasurementRun* measurementRun() const { return m_run; }
+    const DeviceSeeker* deviceSeeker() const { return m_seeker; }
     RecordingNotes* recordingNotes() const { return m_recordingNotes; }
     // Folder that receives the recordings; empty: the program's Data folder.
     void setRecordingFolder(const QString& folder) { m_recordingFolder = folder; }
@@ -281,6 +289,11 @@ private:
     void onLinkGaveUp(int attemptCount);
     void onLinkPortState(bool open);
     void onLinkDataReturned();
+    // A recording's device is back after its port was lost: its identity and configuration
+    // are checked before any of its rows are written.
+    void startReturnCheck(bool askDevice);
+    void onReturnBlock(const QByteArray& block);
+    void endRecordingOnOtherDevice(const QString& reason);
     // The port of a connect could not be opened: the connect ends here, with the reason.
     void onPortOpenFailed(const QString& portName, const QString& reason, bool permissionDenied);
     // Every way a connection ends: the measurement stops and the recording is closed whole.
@@ -289,6 +302,8 @@ private:
     void endSessionAfterLinkLoss();
     void updateLinkState();
     void setLinkState(int state, int silenceSeconds);
+    QDateTime deviceLostAt() const;
+    static QString durationText(int seconds);
     // The device is silent by design: calibration mode, a service request, a firmware update.
     bool isSilenceExpected() const;
 
@@ -307,6 +322,10 @@ private:
     StreamDecoder* m_decoder = nullptr;     // time base, statistics, samples (holds m_zaman)
     CsvRecorder* m_recorder = nullptr;      // the open recording and its 1 s part check
     RecordingReport* m_recordingReport = nullptr; // gaps and the saved file, as the user is told
+    MeasurementRun* m_run = nullptr;        // what a page change may do to the measurement
+    DeviceSeeker* m_seeker = nullptr;       // looks for a device lost during a run
+    DeviceReturnCheck* m_returnCheck = nullptr; // a recording goes on only on the device it began on
+    QDateTime m_searchStoppedAt;           // the link gave up with no run to go on: said until a connect
     RecordingNotes* m_recordingNotes = nullptr;   // notes for the next recording, shared by the pages
     RecordingSelection* m_recordingSelection = nullptr; // selects the channels in use for recording
     QString m_recordingFolder;
@@ -416,6 +435,8 @@ public:
 private:
     void loadPlugins(Plugins plugins);
     void connectPluginFeed();
+    // A plug-in that publishes the samples (its object's "running") keeps the run on.
+    void connectPublicationState();
     void registerPluginObjects();
 
     PluginManager* m_pluginManager = nullptr;

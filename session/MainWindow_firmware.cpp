@@ -3,12 +3,15 @@
 
 #include "session/MainWindow.h"
 
+#include "session/MeasurementRun.h"
+
 #include "calibration/FirmwareHandOver.h"
 #include "calibration/FirmwareImageCheck.h"
 #include "link/Protocol.h"
 #include "link/serial_port.h"
 #include "session/CommandSequencer.h"
 #include "session/CsvRecorder.h"
+#include "session/MeasurementRun.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -91,6 +94,8 @@ void MainWindow::launchFlashTool(const QString& filePath)
 {
     qInfo() << "Firmware update file name: " << filePath;
     if (isFirmwareUpdateRunning())
+        return;
+    if (m_run->holdForAnswer(tr("A firmware update"), [this, filePath] { launchFlashTool(filePath); }))
         return;
     // An image that cannot be right never sends the device into its boot loader.
     const QString imageProblem = FirmwareImageCheck::problem(filePath);

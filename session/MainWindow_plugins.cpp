@@ -2,6 +2,7 @@
 #include "session/MainWindow.h"
 
 #include "plugins/PluginManager.h"
+#include "session/MeasurementRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,12 @@ void MainWindow::loadPlugins(Plugins plugins)
 void MainWindow::connectPluginFeed()
 {
     connect(this, &MainWindow::newValueReceived, m_pluginManager, &PluginManager::sendMessageToPlugin);
+}
+
+void MainWindow::connectPublicationState()
+{
+    for (QObject* object : m_pluginManager->pluginObjects())
+        m_run->watchPublisher(object);
 }
 
 void MainWindow::registerPluginObjects()

@@ -17,6 +17,8 @@ AnalogInputsVM::AnalogInputsVM(MainWindow* aMainWindow)
         emit isDeviceConnectedChanged();
     });
     connect(aMainWindow, &MainWindow::linkStateChanged, this, &AnalogInputsVM::linkStateChanged);
+    connect(aMainWindow, &MainWindow::isRecordingInProgressChanged, this,
+            &AnalogInputsVM::isRecordingInProgressChanged);
     connect(aMainWindow, &MainWindow::flashWriteCompleted, this, &AnalogInputsVM::flashWriteCompleted);
     connect(aMainWindow, &MainWindow::languageChanged, this, &AnalogInputsVM::channelTextsChanged);
 }
@@ -29,6 +31,16 @@ AnalogInputsVM::~AnalogInputsVM()
 bool AnalogInputsVM::isDeviceConnected() const
 {
     return controllerReportsConnected();
+}
+
+bool AnalogInputsVM::isRecordingInProgress() const
+{
+    return mainWindow()->isRecordingInProgress();
+}
+
+void AnalogInputsVM::stopRecording()
+{
+    mainWindow()->onStopSavePushButtonClicked();
 }
 
 bool AnalogInputsVM::valuesStale() const

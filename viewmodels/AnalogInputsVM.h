@@ -15,6 +15,8 @@ class AnalogInputsVM : public ViewModelBase
     Q_PROPERTY(QString ch3Value READ ch3Value NOTIFY ch3ValueChanged)
     Q_PROPERTY(QString ch4Value READ ch4Value NOTIFY ch4ValueChanged)
     Q_PROPERTY(bool isDeviceConnected READ isDeviceConnected NOTIFY isDeviceConnectedChanged)
+    // An edit would change the device under a running recording: the page waits for its stop.
+    Q_PROPERTY(bool isRecordingInProgress READ isRecordingInProgress NOTIFY isRecordingInProgressChanged)
     // The live values are the last ones received, not live: the stream is interrupted.
     Q_PROPERTY(bool valuesStale READ valuesStale NOTIFY linkStateChanged)
     Q_PROPERTY(QString lastSampleAgeText READ lastSampleAgeText NOTIFY linkStateChanged)
@@ -34,6 +36,8 @@ public:
     QString ch3Value() const { return m_values[2]; }
     QString ch4Value() const { return m_values[3]; }
     bool isDeviceConnected() const;
+    bool isRecordingInProgress() const;
+    Q_INVOKABLE void stopRecording();
     bool valuesStale() const;
     QString lastSampleAgeText() const;
 
@@ -58,6 +62,7 @@ public:
     Q_INVOKABLE void requestToSaveToPermanentMemory();
 
 signals:
+    void isRecordingInProgressChanged();
     void ch1ValueChanged();
     void ch2ValueChanged();
     void ch3ValueChanged();

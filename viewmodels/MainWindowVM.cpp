@@ -2,6 +2,7 @@
 
 #include "platform/DialogPath.h"
 #include "session/MainWindow.h"
+#include "session/MeasurementRun.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -35,6 +36,9 @@ MainWindowVM::MainWindowVM(MainWindow* aMainWindow)
     connect(aMainWindow, &MainWindow::isRecordingInProgressChanged, this, &MainWindowVM::isRecordingInProgressChanged);
     connect(aMainWindow, &MainWindow::configurationProcessingCompleted, this,
             &MainWindowVM::configurationProcessingCompleted);
+    connect(aMainWindow->measurementRun(), &MeasurementRun::questionAsked, this, &MainWindowVM::runQuestionAsked);
+    connect(aMainWindow->measurementRun(), &MeasurementRun::measurementNoLongerNeeded, this,
+            [this] { m_isMeasurementBackendActive = false; });
     // The calibration page was shown before its password was accepted: its backend starts now.
     connect(aMainWindow, &MainWindow::calibrationAccessGranted, this, [this] {
         if (m_isCalibrationPageShown)
@@ -78,9 +82,12 @@ void MainWindowVM::setIsDeviceConnected(bool aConnected)
 
 void MainWindowVM::onControllerConnectionChanged()
 {
-    if (!controllerReportsConnected()) {
+    // A device lost during a run is looked for; the measurement kept for the run goes on once
+    // it is back, so only a connection without a run forgets its backends.
+    if (!controllerReportsConnected() && !mainWindow()->measurementRun()->isOn()) {
         m_isMeasurementBackendActive = false;
         m_isCalibrationBackendActive = false;
+        mainWindow()->measurementRun()->setMeasuring(false);
     }
     emit isDeviceConnectedChanged();
 }
@@ -98,6 +105,7 @@ void MainWindowVM::disconnectFromDevice()
     mainWindow()->disconnectFromDevice();
     m_isMeasurementBackendActive = false;
     m_isCalibrationBackendActive = false;
+    mainWindow()->measurementRun()->setMeasuring(false);
 }
 
 QString MainWindowVM::getDocumentAddress() const
@@ -206,16 +214,26 @@ void MainWindowVM::toggleMeasurementBackend(bool isMeasurementPageOn)
 {
     if (!controllerReportsConnected())
         return;
-    if (isMeasurementPageOn) {
-        if (m_isMeasurementBackendActive)
-            return;
+    MeasurementRun* run = mainWindow()->measurementRun();
+    // A measurement running without the page (a recording started from the console side) is
+    // the page's to stop as before, unless a run needs it.
+    if (!isMeasurementPageOn && !m_isMeasurementBackendActive && mainWindow()->isMeasurementBackendActive())
+        run->setMeasuring(true);
+    switch (run->showPage(isMeasurementPageOn)) {
+    case MeasurementRun::Step::Start:
         qInfo() << "Activating device backend for --> Measurement";
         mainWindow()->on_start_pushbutton_clicked();
         m_isMeasurementBackendActive = true;
-    } else if (m_isMeasurementBackendActive || mainWindow()->isMeasurementBackendActive()) {
+        break;
+    case MeasurementRun::Step::Stop:
         qInfo() << "Deactivating device backend for --> Measurement";
         mainWindow()->on_stop_pushbutton_clicked();
         m_isMeasurementBackendActive = false;
+        break;
+    case MeasurementRun::Step::None:
+        if (!isMeasurementPageOn && run->isKeptForRun())
+            qInfo() << "Measurement goes on behind the page for the running recording or publication";
+        break;
     }
 }
 
@@ -240,6 +258,21 @@ void MainWindowVM::toggleCalibrationBackend(bool isCalibrationPageOn)
         mainWindow()->on_back_pushButton_clicked();
         m_isCalibrationBackendActive = false;
     }
+}
+
+QString MainWindowVM::runStopQuestion(const QString& aAction) const
+{
+    return mainWindow()->measurementRun()->stopQuestion(aAction);
+}
+
+void MainWindowVM::stopRecording()
+{
+    mainWindow()->onStopSavePushButtonClicked();
+}
+
+void MainWindowVM::answerRunQuestion(bool aStopRecording)
+{
+    mainWindow()->measurementRun()->answer(aStopRecording);
 }
 
 QString MainWindowVM::getGUIVersion() const

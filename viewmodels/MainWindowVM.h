@@ -43,6 +43,12 @@ public:
     Q_INVOKABLE QVariantList lastChannelChoice() const;
     Q_INVOKABLE void toggleMeasurementBackend(bool isMeasurementPageOn);
     Q_INVOKABLE void toggleCalibrationBackend(bool isCalibrationPageOn);
+    // Before an action that changes the device: the question to ask while a recording runs
+    // ("A recording is running. <action> will stop it."), empty when nothing would stop.
+    Q_INVOKABLE QString runStopQuestion(const QString& aAction) const;
+    Q_INVOKABLE void stopRecording();
+    // The answer to a question the controller asked (runQuestionAsked).
+    Q_INVOKABLE void answerRunQuestion(bool aStopRecording);
     Q_INVOKABLE QString getGUIVersion() const;
     Q_INVOKABLE void initiateClosing();
 
@@ -61,6 +67,8 @@ signals:
     void requestToShowPostProcessingScreen();
     void showWarningMessage(QString aTitle, QString aMessage);
     void showNotice(QString aMessage);
+    // An action asked for changes the device while a recording runs: ask before it stops it.
+    void runQuestionAsked(QString aQuestion);
     void configurationProcessingCompleted();
     void csvFileReadyToBeProcessed(QString csvFilePath, QString ch1Name, QString ch2Name, QString ch3Name,
                                    QString ch4Name, bool isCh1Selected, bool isCh2Selected, bool isCh3Selected,

@@ -89,10 +89,15 @@ void LinkSimTest::startupSequenceAsTheDeviceSeesIt()
             QVERIFY2(commands.at(i).timeMs - commands.at(i - 1).timeMs >= 90,
                      qPrintable(QStringLiteral("step %1 after %2 ms").arg(i + 1).arg(commands.at(i).timeMs - commands.at(i - 1).timeMs)));
     }
-    // The configuration block the device sent for DOWNLOAD was dropped; measurements flow.
+    // The configuration block the device sent for DOWNLOAD is handed on whole, once, before the
+    // measurements flow.
     QTRY_VERIFY(data.count() > 3);
-    for (const QList<QVariant>& batch : data)
-        QCOMPARE(batch.at(1).value<ushort>(), ushort(80));
+    QCOMPARE(data.at(0).at(1).value<ushort>(), ushort(1200));
+    // The device's block as it was before the rate of the start-up changed its slot 33.
+    QCOMPARE(data.at(0).at(2).toByteArray().left(33 * 4), m_sim->configBlock().left(33 * 4));
+    QCOMPARE(data.at(0).at(2).toByteArray().size(), 1200);
+    for (int i = 1; i < data.size(); ++i)
+        QCOMPARE(data.at(i).at(1).value<ushort>(), ushort(80));
     QVERIFY(m_sim->isStreaming());
 }
 

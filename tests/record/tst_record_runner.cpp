@@ -2,6 +2,7 @@
 // what it records, what it uploads, how it ends, and a pulled cable.
 #include "RecordCsv.h"
 
+#include "link/DeviceSeeker.h"
 #include "link/LinkTiming.h"
 #include "link/serial_port.h"
 #include "platform/AppPaths.h"
@@ -484,7 +485,7 @@ private slots:
         QVERIFY(bench.started());
         RecordOptions options;
         options.rateHz = 100;
-        // The span counts the time of the unplug too: the file shows the gap.
+        // The time of the unplug counts for nothing: 10 s of rows, with the gap in the file.
         options.seconds = 10;
         options.quiet = true;
         bench.begin(options);
@@ -554,7 +555,9 @@ private slots:
         QVERIFY(csv.rows.size() >= 300 + 300);
     }
 
-    void deviceLostForGoodEndsWithStatus4AndAWholeFile()
+    // A device that never returns is looked for until the user stops: the recording is closed
+    // whole then, with status 0, and the search was said once.
+    void deviceLostForGoodIsLookedForUntilStopped()
     {
         LinkTiming link;
         link.reopenBackoffMs = 20;
@@ -571,13 +574,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bench.runner().recordedSamples() >= 200, 15000);
 
         bench.sim().unplug();
-        QVERIFY(finished.wait(20000));
-        QCOMPARE(bench.runner().exitStatus(), RecordExit::DeviceSilent);
+        QTRY_VERIFY_WITH_TIMEOUT(bench.window().deviceSeeker()->isSeeking(), 20000);
+        QVERIFY(finished.isEmpty());
+        QVERIFY(bench.window().isRecordingInProgress());
         const QStringList lines = bench.errors().filter(QStringLiteral("korvex4-record: "));
         QCOMPARE(lines.size(), 1);
-        QVERIFY2(lines.first().startsWith(QStringLiteral("korvex4-record: the device stopped answering")),
-                 qPrintable(lines.first()));
+        QVERIFY2(lines.first().contains(QStringLiteral("looking for it until it returns")), qPrintable(lines.first()));
 
+        bench.runner().requestStop();
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(bench.runner().exitStatus(), RecordExit::Done);
         const QStringList files = RecordCsv::files(bench.folder(QStringLiteral("out")));
         QCOMPARE(files.size(), 1);
         const QString path = bench.folder(QStringLiteral("out/")) + files.first();

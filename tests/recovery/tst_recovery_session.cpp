@@ -50,7 +50,7 @@ void TestRecoverySession::replugBringsTheDeviceBack()
     QVERIFY(h.waitForData());
     QTRY_VERIFY(session.isDeviceConnected());
     QVERIFY(logs().contains(QStringLiteral("GUI: temporary data stall detected, attempting recovery")));
-    QVERIFY(logs().indexOf(QStringLiteral("GUI: recovery init completed (duration: ")) >= 0);
+    QVERIFY(h.waitForLine(QStringLiteral("GUI: recovery init completed (duration: ")));
 }
 
 void TestRecoverySession::giveUpDisconnectsUntilDataReturns()

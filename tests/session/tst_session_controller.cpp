@@ -1,5 +1,6 @@
 #include "LogCapture.h"
 #include "link/serial_port.h"
+#include "link/DeviceSeeker.h"
 #include "session/MainWindow.h"
 #include "session/SessionTiming.h"
 #include "settings/SettingsManager.h"
@@ -247,7 +248,9 @@ private slots:
         QCOMPARE(log.count(QStringLiteral("GUI: is_connected_timer_timeout - no data for 0 s, recovery in progress")), 1);
     }
 
-    void lostDeviceStopsTheRecordingAndSaysSo()
+    // A recording outlives the device's loss: the controller looks for the device instead of
+    // closing the file, and says so; the link's own limits apply again once the run ends.
+    void lostDeviceDuringARecordingIsLookedFor()
     {
         m_window->settingsManager()->setSave_ain_enable(1, true);
         QSignalSpy warnings(m_window.get(), &MainWindow::showWarningMessage);
@@ -255,34 +258,59 @@ private slots:
         m_window->onSaveFilePushButtonClicked(QStringLiteral("lost"));
         QVERIFY(m_window->isRecordingInProgress());
 
-        QTRY_VERIFY(!m_window->isDeviceConnected());
-        QVERIFY(!m_window->isRecordingInProgress());
-        QCOMPARE(warnings.count(), 1);
-        const QString text = warnings.first().at(1).toString();
-        QVERIFY(text.startsWith(QStringLiteral("The device stopped sending data, so the recording was stopped.")));
-        const QString path = text.section(QLatin1Char('\n'), -1);
-        QVERIFY2(QFile::exists(path), qPrintable(path));
+        QTRY_VERIFY(m_window->deviceSeeker()->isSeeking());
+        QVERIFY(!m_window->isDeviceConnected());
+        QVERIFY(m_window->isRecordingInProgress());
+        QCOMPARE(warnings.count(), 0);
+        QTRY_COMPARE(m_window->linkState(), int(MainWindow::LinkReconnecting));
+        QVERIFY2(m_window->linkStateText().startsWith(QStringLiteral("Device lost at ")), qPrintable(m_window->linkStateText()));
+        QVERIFY(m_window->linkStateText().contains(QStringLiteral(" - looking for it (unplugged?)\n")));
+        QVERIFY(!m_window->linkStateText().contains(QStringLiteral("No data from the device")));
+
+        // The user stops the recording: nothing keeps the search going.
+        m_window->onStopSavePushButtonClicked();
+        QVERIFY(!m_window->deviceSeeker()->isSeeking());
     }
 
-    // The link giving up ends the session as a disconnect does: no measurement, the file closed.
-    void linkGivingUpEndsTheMeasurement()
+    // Without a run the link giving up ends the session as a disconnect does, and a lasting line
+    // says that the search has stopped and what to do.
+    void linkGivingUpWithoutARunEndsTheMeasurement()
+    {
+        m_window->read_from_uart(40, 40, validBatch());
+        m_window->on_start_pushbutton_clicked();
+        QVERIFY(QMetaObject::invokeMethod(m_window.get(), "pause_timer_timeout"));
+        QVERIFY(m_window->isMeasurementRunning());
+
+        emit m_window->serialPort()->recoveryNeeded(5);
+        QVERIFY(!m_window->isDeviceConnected());
+        QVERIFY(!m_window->isMeasurementRunning());
+        QVERIFY(!m_window->deviceSeeker()->isSeeking());
+        QCOMPARE(m_window->linkState(), int(MainWindow::LinkSearchEnded));
+        const QString text = m_window->linkStateText();
+        QVERIFY2(text.contains(QStringLiteral(" - the search for it has stopped.")), qPrintable(text));
+        QVERIFY(text.endsWith(QStringLiteral("then press Connect.")));
+        // It lasts: a second later it still says so, and never counts the silence.
+        QTest::qWait(1100);
+        QCOMPARE(m_window->linkStateText(), text);
+    }
+
+    // The link giving up during a recording keeps the file open and the measurement running.
+    void linkGivingUpDuringARecordingKeepsIt()
     {
         m_window->settingsManager()->setSave_ain_enable(1, true);
         m_window->read_from_uart(40, 40, validBatch());
         m_window->on_start_pushbutton_clicked();
         QVERIFY(QMetaObject::invokeMethod(m_window.get(), "pause_timer_timeout"));
-        QVERIFY(m_window->isMeasurementRunning());
         m_window->onSaveFilePushButtonClicked(QStringLiteral("give up"));
         QVERIFY(m_window->isRecordingInProgress());
-        const QString path = m_window->recordingFilePath();
         QSignalSpy warnings(m_window.get(), &MainWindow::showWarningMessage);
 
         emit m_window->serialPort()->recoveryNeeded(5);
         QVERIFY(!m_window->isDeviceConnected());
-        QVERIFY(!m_window->isRecordingInProgress());
-        QVERIFY(!m_window->isMeasurementRunning());
-        QCOMPARE(warnings.count(), 1);
-        QVERIFY(warnings.first().at(1).toString().endsWith(QDir::toNativeSeparators(path)));
+        QVERIFY(m_window->isRecordingInProgress());
+        QVERIFY(m_window->isMeasurementRunning());
+        QVERIFY(m_window->deviceSeeker()->isSeeking());
+        QCOMPARE(warnings.count(), 0);
     }
 
     // Batches already on their way do not mark a closed port, or a device the user
