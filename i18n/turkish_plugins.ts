@@ -163,4 +163,105 @@
         <translation>; %1 örnek atıldı</translation>
     </message>
 </context>
+<context>
+    <name>InfluxPage</name>
+    <message>
+        <source>InfluxDB Writing</source>
+        <translation>InfluxDB&apos;ye Yazma</translation>
+    </message>
+    <message>
+        <source>Writes every sample to an InfluxDB server as a point of the measurement korvex4, tagged with the device name, one field per recorded channel. While the server cannot take them the points wait on disk and are written in order when it is back.</source>
+        <translation>Her örneği bir InfluxDB sunucusuna korvex4 ölçümünün bir noktası olarak, cihaz adıyla etiketlenmiş ve kaydedilen her kanal için bir alanla yazar. Sunucu noktaları alamadığı sürece noktalar diskte bekler ve sunucu geri geldiğinde sırayla yazılır.</translation>
+    </message>
+    <message>
+        <source>Write live samples</source>
+        <translation>Canlı örnekleri yaz</translation>
+    </message>
+    <message>
+        <source>Write URL</source>
+        <translation>Yazma URL&apos;si</translation>
+    </message>
+    <message>
+        <source>Token</source>
+        <translation>Belirteç</translation>
+    </message>
+    <message>
+        <source>stored (type to replace)</source>
+        <translation>kayıtlı (değiştirmek için yazın)</translation>
+    </message>
+    <message>
+        <source>none stored</source>
+        <translation>kayıtlı değil</translation>
+    </message>
+    <message>
+        <source>CA file</source>
+        <translation>CA dosyası</translation>
+    </message>
+    <message>
+        <source>empty: the system&apos;s certificate authorities</source>
+        <translation>boş: sistemin sertifika yetkilileri</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>Cihaz adı</translation>
+    </message>
+    <message>
+        <source>Fields</source>
+        <translation>Alanlar</translation>
+    </message>
+    <message>
+        <source>none: no channel is in use</source>
+        <translation>yok: kullanımda kanal yok</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>Durum</translation>
+    </message>
+</context>
+<context>
+    <name>InfluxWriter</name>
+    <message>
+        <source>Off</source>
+        <translation>Kapalı</translation>
+    </message>
+    <message>
+        <source>Connecting</source>
+        <translation>Bağlanıyor</translation>
+    </message>
+    <message>
+        <source>Connected, %1 points/s</source>
+        <translation>Bağlı, %1 nokta/sn</translation>
+    </message>
+    <message>
+        <source>Waiting: %1</source>
+        <translation>Bekliyor: %1</translation>
+    </message>
+    <message>
+        <source>Refused by the server: %1</source>
+        <translation>Sunucu tarafından reddedildi: %1</translation>
+    </message>
+    <message>
+        <source>; %1 points waiting</source>
+        <translation>; %1 nokta bekliyor</translation>
+    </message>
+    <message>
+        <source>, oldest %1 s</source>
+        <translation>, en eskisi %1 sn</translation>
+    </message>
+    <message>
+        <source>; %1 points refused</source>
+        <translation>; %1 nokta reddedildi</translation>
+    </message>
+    <message>
+        <source>; %1 points dropped</source>
+        <translation>; %1 nokta atıldı</translation>
+    </message>
+</context>
+<context>
+    <name>InfluxWriteControl</name>
+    <message>
+        <source>Not started: %1</source>
+        <translation>Başlatılmadı: %1</translation>
+    </message>
+</context>
 </TS>

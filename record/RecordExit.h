@@ -8,7 +8,7 @@ enum class RecordExit : int {
     DeviceSilent = 4,   // the device did not answer, refused its configuration, or came back configured otherwise
     WriteFailed = 5,    // the recording could not be written
     DiskFull = 6,       // the disk holding the recording filled up: stopped at a whole row, its rows saved
-    SpoolInUse = 7,     // --publish: the prefix's spool cannot be used (another recorder has it); nothing recorded
-    NeverPublished = 8, // --publish: done, but the broker was never reached; the samples wait in the spool
+    SpoolInUse = 7,     // --publish or --influx: the spool cannot be used (another recorder has it); nothing recorded
+    NeverPublished = 8, // --publish or --influx: done, but the broker or the database was never reached; the samples wait in the spool
     Interrupted = 130,  // Ctrl+C before the recording began, or a second one while closing
 };

@@ -1,5 +1,6 @@
 #include "record/RecordOptions.h"
 
+#include "InfluxTarget.h"
 #include "MqttConstants.h"
 #include "MqttTarget.h"
 
@@ -81,6 +82,24 @@ QString parsePublish(RecordOptions& options, const QString& value)
     return {};
 }
 
+QString parseInflux(RecordOptions& options, const QString& value)
+{
+    InfluxTarget target;
+    QString error;
+    if (!InfluxTarget::parseUrl(value, &target, &error))
+        return error;
+    options.influx = value;
+    return {};
+}
+
+QString parseDeviceName(RecordOptions& options, const QString& value)
+{
+    options.deviceName = MqttTarget::cleanDeviceName(value);
+    if (options.deviceName.isEmpty())
+        return QStringLiteral("--device takes letters, digits, '-', '_' and '.' (got \"%1\")").arg(value);
+    return {};
+}
+
 QString parseCatchUp(RecordOptions& options, const QString& value)
 {
     bool ok = false;
@@ -121,10 +140,19 @@ const OptionRow kOptions[] = {
      parsePublish},
     {"--password-file", "FILE", "the broker's password; default the KORVEX4_MQTT_PASSWORD variable",
      [](RecordOptions& o, const QString& v) { return requireText(o.passwordFile, "--password-file", v); }},
-    {"--ca-file", "FILE", "with mqtts://: the authority that signed the broker's certificate; default the system's",
+    {"--influx", "URL",
+     "also write to InfluxDB: http[s]://host:port/write?db=NAME or .../api/v2/write?org=ORG&bucket=BUCKET",
+     parseInflux},
+    {"--token-file", "FILE", "the database's token (1.x: user:password); default the KORVEX4_INFLUX_TOKEN variable",
+     [](RecordOptions& o, const QString& v) { return requireText(o.tokenFile, "--token-file", v); }},
+    {"--device", "NAME", "the device tag of the database's points; default the computer's name", parseDeviceName},
+    {"--ca-file", "FILE",
+     "with mqtts:// or https://: the authority that signed the broker's or the database's certificate; "
+     "default the system's",
      [](RecordOptions& o, const QString& v) { return requireText(o.caFile, "--ca-file", v); }},
-    {"--catch-up", "X", "send what waited for the broker at most X times real time; default 20", parseCatchUp},
-    {"--no-file", nullptr, "write no CSV file (with --publish)",
+    {"--catch-up", "X",
+     "send what waited at most X times real time; default 20 for the broker, 50 for the database", parseCatchUp},
+    {"--no-file", nullptr, "write no CSV file (with --publish or --influx)",
      [](RecordOptions& o, const QString&) {
          o.noFile = true;
          return QString();
@@ -201,15 +229,21 @@ Result parse(const QStringList& arguments)
         if (!result.ok())
             return result;
     }
-    if (result.options.noFile && result.options.publish.isEmpty())
-        result.error = QStringLiteral("--no-file needs --publish: without either there is nothing to do");
+    const bool influx = !result.options.influx.isEmpty();
+    const bool tls = result.options.publish.startsWith(QLatin1String("mqtts://"), Qt::CaseInsensitive)
+                     || result.options.influx.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+    if (result.options.noFile && result.options.publish.isEmpty() && !influx)
+        result.error = QStringLiteral("--no-file needs --publish or --influx: without any there is nothing to do");
+    else if (!influx && !result.options.tokenFile.isEmpty())
+        result.error = QStringLiteral("--token-file needs --influx");
+    else if (!influx && !result.options.deviceName.isEmpty())
+        result.error = QStringLiteral("--device needs --influx");
     else if (!result.options.passwordFile.isEmpty() && result.options.publish.isEmpty())
         result.error = QStringLiteral("--password-file needs --publish");
-    else if (result.options.catchUpSpeed && result.options.publish.isEmpty())
-        result.error = QStringLiteral("--catch-up needs --publish");
-    else if (!result.options.caFile.isEmpty()
-             && !result.options.publish.startsWith(QLatin1String("mqtts://"), Qt::CaseInsensitive))
-        result.error = QStringLiteral("--ca-file needs --publish with an mqtts:// address");
+    else if (result.options.catchUpSpeed && result.options.publish.isEmpty() && !influx)
+        result.error = QStringLiteral("--catch-up needs --publish or --influx");
+    else if (!result.options.caFile.isEmpty() && !tls)
+        result.error = QStringLiteral("--ca-file needs --publish with an mqtts:// address or --influx with an https:// one");
     return result;
 }
 

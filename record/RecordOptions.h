@@ -20,9 +20,12 @@ struct RecordOptions
     std::optional<std::array<bool, 4>> channels;  // empty: the channels enabled on the device
     QString publish;                              // non-empty: mqtt[s]://[user@]host[:port]/prefix
     QString passwordFile;                         // the broker's password, else KORVEX4_MQTT_PASSWORD
-    QString caFile;                               // mqtts: the broker's authority, else the system's
-    std::optional<double> catchUpSpeed;           // empty: the plug-in's default pace
-    bool noFile = false;                          // publish only, no CSV file
+    QString influx;                               // non-empty: an InfluxDB write URL
+    QString tokenFile;                            // the database's token, else KORVEX4_INFLUX_TOKEN
+    QString deviceName;                           // the points' device tag; empty: the computer's name
+    QString caFile;                               // the broker's (mqtts) or database's (https) authority
+    std::optional<double> catchUpSpeed;           // empty: each writer's default pace
+    bool noFile = false;                          // publish or write to the database only, no CSV file
     bool quiet = false;
     bool help = false;
 };

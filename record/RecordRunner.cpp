@@ -274,6 +274,7 @@ void RecordRunner::onSample(const DeviceStreamData& sample)
         return;
     }
     ++m_samples;
+    emit sampleRecorded(sample);
 }
 
 void RecordRunner::onRecordingStateChanged()

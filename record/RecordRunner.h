@@ -47,6 +47,8 @@ public:
 signals:
     // The recording file is closed (or was never opened); what follows only stops the device.
     void closing();
+    // A sample that became a row of the recording (or would have, with --no-file).
+    void sampleRecorded(const DeviceStreamData& sample);
     void finished(int status);
 
 private:

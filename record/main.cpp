@@ -1,5 +1,6 @@
 #include "platform/BrokenPipe.h"
 #include "platform/TerminationRequest.h"
+#include "record/RecordInflux.h"
 #include "record/RecordLog.h"
 #include "record/RecordOptions.h"
 #include "record/RecordPublishing.h"
@@ -72,15 +73,39 @@ int main(int argc, char* argv[])
                                                                               : RecordExit::Usage);
         }
     }
+    std::unique_ptr<RecordInflux> influx;
+    if (!parsed.options.influx.isEmpty()) {
+        influx = std::make_unique<RecordInflux>(window);
+        QObject::connect(&runner, &RecordRunner::sampleRecorded, influx.get(), &RecordInflux::onSampleRecorded);
+        if (!parsed.options.quiet)
+            QObject::connect(influx.get(), &RecordInflux::connectionEvent, &app,
+                             [](const QString& line) { writeLine(stderr, line); });
+        QObject::connect(influx.get(), &RecordInflux::lossEvent, &app,
+                         [](const QString& line) { writeLine(stderr, line); });
+        QString error;
+        RecordInflux::StartFailure failure = RecordInflux::StartFailure::None;
+        if (!influx->start(parsed.options, &error, &failure)) {
+            writeLine(stderr, QStringLiteral("korvex4-record: ") + error);
+            return int(failure == RecordInflux::StartFailure::SpoolInUse ? RecordExit::SpoolInUse : RecordExit::Usage);
+        }
+    }
     QObject::connect(&termination, &TerminationRequest::requested, &runner, &RecordRunner::requestStop);
     QObject::connect(&runner, &RecordRunner::closing, &termination,
                      [&termination] { termination.exitAtOnceOnRequest(int(RecordExit::Interrupted)); });
-    QObject::connect(&runner, &RecordRunner::finished, &app, [&publishing](int status) {
-        // A run that went well but never reached the broker published nothing: the samples
-        // wait in the spool for the next run.
+    QObject::connect(&runner, &RecordRunner::finished, &app, [&publishing, &influx](int status) {
+        // A run that went well but never reached the broker or the database published nothing
+        // there: the samples wait in the spool for the next run.
         if (status == int(RecordExit::Done) && publishing && !publishing->reachedBroker()) {
             writeLine(stderr, QStringLiteral("korvex4-record: ") + QStringLiteral("the broker was never reached: %1")
                                                                     .arg(publishing->statusText()));
+            status = int(RecordExit::NeverPublished);
+        }
+        // What the database still takes goes first: a short run may end before its first write.
+        if (influx)
+            influx->stop();
+        if (status == int(RecordExit::Done) && influx && !influx->reachedServer()) {
+            writeLine(stderr, QStringLiteral("korvex4-record: ") + QStringLiteral("the database was never reached: %1")
+                                                                    .arg(influx->statusText()));
             status = int(RecordExit::NeverPublished);
         }
         QCoreApplication::exit(status);

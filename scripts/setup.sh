@@ -18,6 +18,7 @@ packages=(
     mosquitto mosquitto-clients libmosquitto-dev python3-paho-mqtt openssl
     libfast-float-dev python3-pandas
     lintian help2man
+    influxdb influxdb-client zlib1g-dev
 )
 
 missing=()

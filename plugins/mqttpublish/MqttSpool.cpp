@@ -201,7 +201,7 @@ bool MqttSpool::open(QString* aError)
         created = created || !QFile::exists(indexPath(copy));
         m_index[copy].setFileName(indexPath(copy));
         if (!m_index[copy].open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-            qWarning().noquote() << QStringLiteral("MQTT spool: cannot open %1: %2")
+            qWarning().noquote() << QStringLiteral("%1: cannot open %2: %3").arg(m_logName)
                                         .arg(QDir::toNativeSeparators(indexPath(copy)), m_index[copy].errorString());
     }
     if (writeIndex() && legacy)
@@ -209,8 +209,8 @@ bool MqttSpool::open(QString* aError)
     if (created)
         syncFolder(m_folder);
     if (m_waitingMessages > 0)
-        qInfo() << "MQTT spool:" << m_waitingMessages << "messages with" << m_waitingSamples
-                << "samples waiting from an earlier run";
+        qInfo().noquote() << m_logName + QLatin1Char(':') << m_waitingMessages << "messages with"
+                          << m_waitingSamples << "samples waiting from an earlier run";
     return true;
 }
 
@@ -251,7 +251,8 @@ bool MqttSpool::scanSegment(Segment& aSegment)
     }
     // A record cut short by a crash is removed; everything before it stays.
     if (offset < file.size()) {
-        qWarning() << "MQTT spool: cut a damaged tail of" << file.size() - offset << "bytes from" << aSegment.path;
+        qWarning().noquote() << m_logName + QStringLiteral(": cut a damaged tail of") << file.size() - offset
+                             << "bytes from" << aSegment.path;
         file.resize(offset);
     }
     aSegment.bytes = offset;
@@ -555,8 +556,8 @@ void MqttSpool::dropOldestSegment()
     if (m_sendCursor.segmentFirst == segment.firstSequence)
         m_sendCursor = next;
     if (messages > 0)
-        qWarning().noquote() << QStringLiteral("MQTT spool full: dropped the oldest %1 samples (%2 messages, "
-                                               "sequences up to %3); %4 samples dropped in all")
+        qWarning().noquote() << (m_logName + QStringLiteral(" full: dropped the oldest %1 samples (%2 messages, "
+                                               "sequences up to %3); %4 samples dropped in all"))
                                     .arg(samples)
                                     .arg(messages)
                                     .arg(segment.lastSequence)
@@ -608,7 +609,7 @@ bool MqttSpool::writeIndex(bool aClosed)
             m_indexError[copy].clear();
             continue;
         }
-        const QString error = QStringLiteral("MQTT spool: cannot write %1: %2")
+        const QString error = QStringLiteral("%1: cannot write %2: %3").arg(m_logName)
                                   .arg(QDir::toNativeSeparators(indexPath(copy)), systemReason(file, errno));
         if (error != m_indexError[copy])
             qWarning().noquote() << error;
@@ -629,7 +630,7 @@ void MqttSpool::readIndex()
         if (bytes.size() != kIndexRecordSize || qFromLittleEndian<quint32>(bytes.constData()) != kIndexMagic
             || qFromLittleEndian<quint16>(bytes.constData() + kIndexRecordSize - 4)
                    != qChecksum(QByteArrayView(bytes).first(kIndexRecordSize - 4))) {
-            qWarning().noquote() << QStringLiteral("MQTT spool: %1 is damaged; the other copy is used")
+            qWarning().noquote() << QStringLiteral("%1: %2 is damaged; the other copy is used").arg(m_logName)
                                         .arg(QDir::toNativeSeparators(indexPath(copy)));
             continue;
         }

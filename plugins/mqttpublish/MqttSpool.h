@@ -67,6 +67,8 @@ public:
     // Writes the index, deletes what has been acknowledged and unlocks.
     void close();
     bool isOpen() const { return m_lock != nullptr; }
+    // How the log names this spool ("MQTT spool" unless told otherwise).
+    void setLogName(const QString& aName) { m_logName = aName; }
 
     quint64 nextSequence() const { return m_lastSequence + 1; }
     // Whether every append is synced to the disk (the default) or left to the system; turning
@@ -154,6 +156,7 @@ private:
     QString indexPath(int aCopy) const;
 
     QString m_folder;
+    QString m_logName = QStringLiteral("MQTT spool");
     Limits m_limits;
     std::unique_ptr<QLockFile> m_lock;
     QList<Segment> m_segments;

@@ -32,6 +32,7 @@ expect /usr/lib/korvex4/korvex4-record
 expect /usr/bin/korvex4-record
 expect /usr/lib/korvex4/plugins_NOX/libkorvex4_websocketstream.so
 expect /usr/lib/korvex4/plugins_NOX/libkorvex4_mqttpublish.so
+expect /usr/lib/korvex4/plugins_NOX/libkorvex4_influxwrite.so
 expect /usr/share/applications/korvex4.desktop
 expect /usr/share/icons/hicolor/scalable/apps/korvex4.svg
 expect /usr/lib/udev/rules.d/60-korvex4.rules
@@ -74,7 +75,7 @@ fi
 
 # Run-time dependencies: the shared libraries found by dpkg-shlibdeps and the QML modules.
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6serialport6 libqt6quick6 libqt6websockets6 libmosquitto1 qml6-module-qtquick-controls qml6-module-qtquick-dialogs qt6-qpa-plugins; do
+for p in libqt6serialport6 libqt6quick6 libqt6websockets6 libmosquitto1 libqt6network6 zlib1g qml6-module-qtquick-controls qml6-module-qtquick-dialogs qt6-qpa-plugins; do
     if printf '%s' "$depends" | grep -q "\b$p\b"; then
         echo "ok       depends $p"
     else

@@ -71,10 +71,18 @@ private slots:
         bad("publish with a password", {"--publish", "mqtt://u:pw@broker/lab"}, "--publish must not carry a password");
         bad("no file without publishing", {"--no-file"}, "--no-file needs --publish");
         bad("password file without publishing", {"--password-file", "pw"}, "--password-file needs --publish");
+        bad("influx without a database", {"--influx", "http://db:8086/write"}, "--influx needs the database");
+        bad("influx with a password", {"--influx", "http://db:8086/write?db=k&p=pw"}, "--influx must not carry a login");
+        bad("token file without influx", {"--token-file", "t"}, "--token-file needs --influx");
+        bad("device without influx", {"--device", "rig"}, "--device needs --influx");
+        bad("device without a usable letter", {"--influx", "http://db/write?db=k", "--device", "//"},
+            "--device takes letters");
+        bad("CA file for a plain database", {"--influx", "http://db/write?db=k", "--ca-file", "ca.crt"},
+            "--ca-file needs --publish with an mqtts:// address or --influx with an https:// one");
         bad("option twice", {"--rate", "20", "--rate", "50"}, "--rate is given more than once");
         bad("CA file without TLS", {"--publish", "mqtt://broker/lab", "--ca-file", "ca.crt"},
             "--ca-file needs --publish with an mqtts:// address");
-        bad("catch-up without publishing", {"--catch-up", "20"}, "--catch-up needs --publish");
+        bad("catch-up without publishing", {"--catch-up", "20"}, "--catch-up needs --publish or --influx");
         bad("catch-up below twice real time", {"--publish", "mqtt://broker/lab", "--catch-up", "1"},
             "--catch-up must be a number from 2 to 1000");
         bad("catch-up not a number", {"--publish", "mqtt://broker/lab", "--catch-up", "nan"}, "--catch-up must be");
@@ -141,6 +149,20 @@ private slots:
         QVERIFY(result.options.noFile);
     }
 
+    void databaseOptions()
+    {
+        const RecordArguments::Result result = RecordArguments::parse(
+            {"--influx", "https://db.example:8086/api/v2/write?org=lab&bucket=rigs", "--token-file", "/run/token",
+             "--ca-file", "/etc/lab-ca.pem", "--device", "rig 7", "--catch-up", "100", "--no-file"});
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.options.influx, QStringLiteral("https://db.example:8086/api/v2/write?org=lab&bucket=rigs"));
+        QCOMPARE(result.options.tokenFile, QStringLiteral("/run/token"));
+        QCOMPARE(result.options.caFile, QStringLiteral("/etc/lab-ca.pem"));
+        QCOMPARE(result.options.deviceName, QStringLiteral("rig_7"));
+        QCOMPARE(result.options.catchUpSpeed.value_or(0.0), 100.0);
+        QVERIFY(result.options.noFile);
+    }
+
     void diskReserveInMegabytes()
     {
         QCOMPARE(RecordArguments::parse({}).options.diskReserveBytes.has_value(), false);
@@ -160,10 +182,10 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("usage: korvex4-record [--port PATH] [--rate HZ] [--seconds S] "
                                                "[--output DIR] [--config FILE.ini] [--notes TEXT] "
                                                "[--channels 1,2,3,4] [--publish URL] [--password-file FILE] "
-                                               "[--ca-file FILE] [--catch-up X] [--no-file] [--quiet] "
-                                               "[--disk-reserve MB]"));
+                                               "[--influx URL] [--token-file FILE] [--device NAME] [--ca-file FILE] "
+                                               "[--catch-up X] [--no-file] [--quiet] [--disk-reserve MB]"));
         // One line per option, the help switch included.
-        QCOMPARE(lines.size(), 1 + 15);
+        QCOMPARE(lines.size(), 1 + 18);
         QVERIFY(lines.last().trimmed().startsWith(QStringLiteral("--help")));
     }
 };
