@@ -2,6 +2,7 @@
 
 #include "plot/AxisTitlePainter.h"
 #include "plot/LineGaps.h"
+#include "plot/PlotMarkers.h"
 #include "plot/RecordingBlockIndex.h"
 #include "plot/RecordingCursors.h"
 #include "plot/RecordingFileReader.h"
@@ -189,6 +190,7 @@ struct CustomPlotItem::Private
     QTimer refreshTimer;
     QTimer settleTimer;
     RecordingCursors cursors;
+    std::unique_ptr<PlotMarkers> markers;
     std::array<QCPItemStraightLine *, RecordingCursors::count> cursorLines{}; // owned by the chart
     int draggedCursor = -1;
     QPointF pressPosition;
@@ -253,6 +255,7 @@ CustomPlotItem::CustomPlotItem(QQuickItem *parent)
     for (QCPAxis *axis : d->chart->axisRect()->axes())
         AxisTitlePainter::install(axis);
     d->tracer = new QCPItemTracer(d->chart.get());
+    d->markers = std::make_unique<PlotMarkers>(d->chart.get());
     // Until a configuration gives the tracer a graph to follow it would draw a stray
     // crosshair at the origin, so it stays hidden.
     d->tracer->setVisible(false);
@@ -1166,6 +1169,42 @@ void CustomPlotItem::mouseReleaseEvent(QMouseEvent *event)
         d->cursors.click(d->chart->xAxis->pixelToCoord(event->position().x()));
         showCursors();
     }
+}
+
+void CustomPlotItem::setAlarmLevels(const QList<double> &aLevels)
+{
+    d->markers->setLevels(aLevels);
+    requestRepaint();
+}
+
+void CustomPlotItem::setEventMarkers(const QList<PlotMarkers::Event> &aEvents)
+{
+    d->markers->setEvents(aEvents);
+    requestRepaint();
+}
+
+const PlotMarkers &CustomPlotItem::markers() const
+{
+    return *d->markers;
+}
+
+void CustomPlotItem::addEventMarker(double aTime, int aChannel, const QString &aKind)
+{
+    const int channel = singleChannelOf(d->graphName);
+    if (channel > 0 && aChannel != 0 && aChannel != channel)
+        return;
+    d->markers->addEvent({aTime, aKind});
+    requestRepaint();
+}
+
+void CustomPlotItem::showTime(double aTime)
+{
+    QCPAxis *axis = d->chart->xAxis;
+    const double half = axis->range().size() / 2.0;
+    axis->setRange(aTime - half, aTime + half);
+    d->cursors.clear();
+    d->cursors.click(aTime);
+    showCursors();
 }
 
 void CustomPlotItem::removeCursors()

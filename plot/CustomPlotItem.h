@@ -1,5 +1,7 @@
 #pragma once
 
+#include "plot/PlotMarkers.h"
+
 #include <QImage>
 #include <QList>
 #include <QPoint>
@@ -109,6 +111,14 @@ public:
     Q_INVOKABLE void retranslate();
     // Removes both measurement cursors.
     Q_INVOKABLE void removeCursors();
+    // The alarm rules' levels, drawn as lines across the plot.
+    void setAlarmLevels(const QList<double> &aLevels);
+    // The events of a recording, drawn as marks on the time axis.
+    void setEventMarkers(const QList<PlotMarkers::Event> &aEvents);
+    const PlotMarkers &markers() const;
+    // Moves the view so that aTime is in its middle (the width stays) and puts the first
+    // cursor there, the second away.
+    Q_INVOKABLE void showTime(double aTime);
     // The shown time range (seconds since the epoch).
     double timeLower() const;
     double timeUpper() const;
@@ -129,6 +139,9 @@ public slots:
     // view model's sample signal straight to the plot without script code per sample.
     void addStreamSample(const DeviceStreamData &aSample);
     void addSampleValues(double aTime, const QList<float> &aValues);
+    // An event of the live stream: a channel plot marks those of its channel and those of no
+    // channel, the other plots every one.
+    void addEventMarker(double aTime, int aChannel, const QString &aKind);
 
 signals:
     void graphNameChanged();

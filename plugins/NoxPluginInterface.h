@@ -7,7 +7,11 @@
 // root object implements this interface. The object returned by pluginObject() receives every
 // sample of the live measurement through a slot
 //     void onMessageReceived(const DeviceStreamData& aMessage);
-// and is visible to every QML document under the plug-in's name.
+// and is visible to every QML document under the plug-in's name. An object that also has the
+// slots
+//     void onEventReceived(const AlarmEvent& aEvent);          // every event of the record
+//     void onAlarmsChanged(const QList<AlarmEvent>& aRaised);  // the alarms raised now
+// (type in "alarms/AlarmEvent.h", a header of its own) receives those too.
 
 #include "session/DeviceStreamData.h"
 

@@ -90,9 +90,17 @@ void PluginManager::loadPluginFile(const QString& aFilePath, const QString& aFil
     if (NoxPluginInterface* earlier = m_registry.value(name, nullptr))
         m_replaced.append(earlier);
     m_registry.insert(name, plugin);
-    if (QObject* target = plugin->pluginObject())
+    if (QObject* target = plugin->pluginObject()) {
         connect(this, SIGNAL(sendMessageToPlugin(const DeviceStreamData&)), target,
                 SLOT(onMessageReceived(const DeviceStreamData&)));
+        // Events and alarms only for the plug-ins that take them.
+        const QMetaObject* meta = target->metaObject();
+        if (meta->indexOfSlot("onEventReceived(AlarmEvent)") >= 0)
+            connect(this, SIGNAL(sendEventToPlugin(AlarmEvent)), target, SLOT(onEventReceived(AlarmEvent)));
+        if (meta->indexOfSlot("onAlarmsChanged(QList<AlarmEvent>)") >= 0)
+            connect(this, SIGNAL(sendAlarmsToPlugin(QList<AlarmEvent>)), target,
+                    SLOT(onAlarmsChanged(QList<AlarmEvent>)));
+    }
 }
 
 void PluginManager::registerPluginObjects(QQmlEngine* aEngine) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarms/AlarmEvent.h"
 #include "session/DeviceStreamData.h"
 
 #include <QList>
@@ -35,6 +36,8 @@ public:
 
 signals:
     void sendMessageToPlugin(DeviceStreamData aMessage);
+    void sendEventToPlugin(AlarmEvent aEvent);
+    void sendAlarmsToPlugin(QList<AlarmEvent> aRaised);
 
 private:
     void loadPluginFile(const QString& aFilePath, const QString& aFileName);

@@ -21,6 +21,8 @@ Rectangle {
     // The values are the last ones received, not live: they are drawn greyed, with their age.
     property bool stale: false
     property string staleAge: ""
+    // An alarm of this channel is raised now.
+    property bool alarmed: false
 
     signal relayCurrentIndexChanged(int newCurrentIndex)
 
@@ -31,10 +33,10 @@ Rectangle {
     // The box width that shows the chosen filter's name whole.
     readonly property int filterNeededWidth: filterSelector.currentTextWidth + Math.round(58 * fontFactor)
 
-    color: "transparent"
+    color: alarmed ? Qt.rgba(0.85, 0.1, 0.1, 0.18) : "transparent"
     radius: 4
-    border.width: 1
-    border.color: Theme.inputBorder
+    border.width: alarmed ? 3 : 1
+    border.color: alarmed ? "#D32F2F" : Theme.inputBorder
 
     // Turning the selector off (4/s sample rate) falls back to "Disable"; the binding to the
     // page's index is put back afterwards so that later changes of the setting still show.

@@ -711,6 +711,66 @@ Rectangle {
                     elide: Text.ElideMiddle
                     font.pixelSize: Math.round(12 * page.fontFactor)
                 }
+                // A note typed while recording is an event of the record, at the newest sample's time.
+                Row {
+                    objectName: "eventNoteRow"
+                    width: parent.width
+                    spacing: 8
+                    visible: page.viewModel.isRecordingInProgress
+                    TextFieldNOX {
+                        id: eventNoteField
+                        objectName: "eventNoteField"
+                        width: Math.min(Math.round(400 * page.fontFactor), parent.width - addNoteButton.width - parent.spacing)
+                        height: Math.round(26 * page.fontFactor)
+                        placeholderText: qsTr("Note for the event record")
+                        maximumLength: page.viewModel.noteLimit
+                        onAccepted: addNoteButton.clicked()
+                    }
+                    ButtonNOX {
+                        id: addNoteButton
+                        objectName: "addNoteButton"
+                        width: Math.round(110 * page.fontFactor)
+                        height: eventNoteField.height
+                        text: qsTr("Add Note")
+                        enabled: eventNoteField.text.trim() !== ""
+                        onClicked: {
+                            page.viewModel.addNote(eventNoteField.text)
+                            eventNoteField.text = ""
+                        }
+                    }
+                }
+                // Raised alarms, each until it has cleared and the user has acknowledged it.
+                Repeater {
+                    objectName: "alarmLines"
+                    // A count, not the list: rows are made only when lines come or go, and a
+                    // changing line only changes its texts.
+                    model: page.viewModel.alarmLines.length
+                    Row {
+                        required property int index
+                        readonly property var line: page.viewModel.alarmLines[index] ?? ({})
+                        objectName: "alarmLine" + index
+                        width: recordingBar.width
+                        spacing: 8
+                        Text {
+                            width: parent.width - acknowledgeButton.width - parent.spacing
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: qsTr("Alarm on %1: %2").arg(page.tabName(parent.line.channel ?? 0)).arg(parent.line.text ?? "")
+                            color: parent.line.cleared ? Theme.textColor : "#D32F2F"
+                            font.bold: !parent.line.cleared
+                            elide: Text.ElideRight
+                            font.pixelSize: Math.round(12 * page.fontFactor)
+                        }
+                        ButtonNOX {
+                            id: acknowledgeButton
+                            objectName: "acknowledgeAlarm" + parent.index
+                            width: Math.round(110 * page.fontFactor)
+                            height: Math.round(24 * page.fontFactor)
+                            enabled: !parent.line.acknowledged
+                            text: qsTr("Acknowledge")
+                            onClicked: page.viewModel.acknowledgeAlarm(parent.index)
+                        }
+                    }
+                }
                 Text {
                     objectName: "recordingDiskNotice"
                     width: parent.width
@@ -847,6 +907,7 @@ Rectangle {
                                     filterCurrentIndex: page.settings["digital_filter_" + channel]
                                     isFilterComboBoxEnabled: page.settings.freq_sel !== 6
                                     stale: page.viewModel.linkState >= 2
+                                    alarmed: page.viewModel.alarmChannels[index] ?? false
                                     staleAge: page.viewModel.lastSampleAgeText
                                     onRelayCurrentIndexChanged: (newIndex) => {
                                         page.settings["digital_filter_" + channel] = newIndex

@@ -170,6 +170,59 @@ Rectangle {
             text: qsTr("No recording is open. Open one with the \"Open measurement file\" button, or drop a recording (.csv) on the window.")
         }
 
+        // The recording's events: marks on the time axis, and this list; an entry moves the view
+        // and the first cursor to its event.
+        Rectangle {
+            id: eventsPanel
+            objectName: "eventsPanel"
+            visible: page.viewModel.recordingEvents.length > 0
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: Math.round(70 * page.fontFactor)
+            anchors.bottomMargin: Math.round(60 * page.fontFactor)
+            width: Math.round(360 * page.fontFactor)
+            height: Math.min(Math.round(160 * page.fontFactor), eventsTitle.height + eventsList.contentHeight + 16)
+            color: Theme.panelBackground
+            opacity: 0.92
+            border.color: Theme.borderColor
+            radius: 4
+            Text {
+                id: eventsTitle
+                x: 8
+                y: 4
+                text: qsTr("Events (%1)").arg(page.viewModel.recordingEvents.length)
+                color: Theme.textColor
+                font.bold: true
+                font.pixelSize: Math.round(12 * page.fontFactor)
+            }
+            ListView {
+                id: eventsList
+                objectName: "eventsList"
+                anchors.fill: parent
+                anchors.margins: 8
+                anchors.topMargin: eventsTitle.height + 8
+                clip: true
+                model: page.viewModel.recordingEvents
+                delegate: Text {
+                    required property var modelData
+                    required property int index
+                    objectName: "eventEntry" + index
+                    width: eventsList.width
+                    elide: Text.ElideRight
+                    color: Theme.textColor
+                    font.pixelSize: Math.round(12 * page.fontFactor)
+                    text: modelData.channel > 0
+                          ? qsTr("%1  %2 (channel %3)  %4").arg(modelData.timeText).arg(modelData.kind)
+                            .arg(modelData.channel).arg(modelData.text)
+                          : qsTr("%1  %2  %3").arg(modelData.timeText).arg(modelData.kind).arg(modelData.text)
+                    MouseArea {
+                        anchors.fill: parent
+                        onClicked: page.viewModel.showEvent(parent.index)
+                    }
+                }
+            }
+        }
+
         // Measurements between the cursors: a click on the plot places a cursor, a drag moves it.
         Rectangle {
             id: cursorPanel

@@ -19,7 +19,31 @@ struct OptionRow
     const char* valueName;   // nullptr: a switch without a value
     const char* help;
     Apply apply;             // returns an error text, empty when the value is good
+    bool repeatable = false;
 };
+
+QString parseRule(QList<AlarmRule>& rules, const char* name, const QString& value, bool crossingAllowed)
+{
+    const AlarmRule::Parsed parsed = AlarmRule::parse(value);
+    if (!parsed.ok())
+        return QStringLiteral("%1 \"%2\": %3").arg(QLatin1String(name), value, parsed.error);
+    if (!crossingAllowed && parsed.rule.isCrossing())
+        return QStringLiteral("%1 \"%2\": a crossing fires a trigger, not an alarm; give it with --trigger")
+            .arg(QLatin1String(name), value);
+    rules.append(parsed.rule);
+    return {};
+}
+
+QString parseCaptureSeconds(double& target, const char* name, const QString& value, double maximum)
+{
+    bool ok = false;
+    const double seconds = QLocale::c().toDouble(value, &ok);
+    if (!ok || !std::isfinite(seconds) || seconds < 0.0 || seconds > maximum)
+        return QStringLiteral("%1 must be a number of seconds from 0 to %2 (got \"%3\")")
+            .arg(QLatin1String(name)).arg(maximum).arg(value);
+    target = seconds;
+    return {};
+}
 
 QString parseRate(RecordOptions& options, const QString& value)
 {
@@ -152,6 +176,21 @@ const OptionRow kOptions[] = {
      [](RecordOptions& o, const QString& v) { return requireText(o.caFile, "--ca-file", v); }},
     {"--catch-up", "X",
      "send what waited at most X times real time; default 20 for the broker, 50 for the database", parseCatchUp},
+    {"--alarm", "RULE", "raise and clear an alarm, e.g. \"1 > 0.9 for 100ms hysteresis 0.05\" (repeatable)",
+     [](RecordOptions& o, const QString& v) { return parseRule(o.alarms, "--alarm", v, false); }, true},
+    {"--trigger", "RULE", "record captures around a trigger, e.g. \"1 rises 2.5\" or an alarm rule (repeatable)",
+     [](RecordOptions& o, const QString& v) { return parseRule(o.triggers, "--trigger", v, true); }, true},
+    {"--pre", "S", "seconds kept before a trigger (default 10, at most 600)",
+     [](RecordOptions& o, const QString& v) { return parseCaptureSeconds(o.preSeconds, "--pre", v, 600.0); }},
+    {"--post", "S", "seconds recorded after a trigger (default 10)",
+     [](RecordOptions& o, const QString& v) { return parseCaptureSeconds(o.postSeconds, "--post", v, 86400.0); }},
+    {"--retrigger", "extend|count", "a trigger during a capture extends it (default) or is only counted",
+     [](RecordOptions& o, const QString& v) {
+         if (v != QLatin1String("extend") && v != QLatin1String("count"))
+             return QStringLiteral("--retrigger must be extend or count (got \"%1\")").arg(v);
+         o.retriggerCounts = v == QLatin1String("count");
+         return QString();
+     }},
     {"--no-file", nullptr, "write no CSV file (with --publish or --influx)",
      [](RecordOptions& o, const QString&) {
          o.noFile = true;
@@ -205,7 +244,7 @@ Result parse(const QStringList& arguments)
                                                             : QStringLiteral("unexpected argument \"%1\"").arg(name);
             return result;
         }
-        if (seen.contains(name)) {
+        if (seen.contains(name) && !row->repeatable) {
             result.error = QStringLiteral("%1 is given more than once").arg(name);
             return result;
         }
@@ -240,6 +279,12 @@ Result parse(const QStringList& arguments)
         result.error = QStringLiteral("--device needs --influx");
     else if (!result.options.passwordFile.isEmpty() && result.options.publish.isEmpty())
         result.error = QStringLiteral("--password-file needs --publish");
+    else if (result.options.triggers.isEmpty()
+             && (seen.contains(QLatin1String("--pre")) || seen.contains(QLatin1String("--post"))
+                 || seen.contains(QLatin1String("--retrigger"))))
+        result.error = QStringLiteral("--pre, --post and --retrigger need --trigger");
+    else if (!result.options.triggers.isEmpty() && result.options.noFile)
+        result.error = QStringLiteral("--trigger writes capture files, so it cannot go with --no-file");
     else if (result.options.catchUpSpeed && result.options.publish.isEmpty() && !influx)
         result.error = QStringLiteral("--catch-up needs --publish or --influx");
     else if (!result.options.caFile.isEmpty() && !tls)
@@ -255,7 +300,7 @@ QString usage()
         const QString call = row.valueName ? QStringLiteral("%1 %2").arg(QLatin1String(row.name), QLatin1String(row.valueName))
                                            : QLatin1String(row.name);
         if (QLatin1String(row.name) != QLatin1String("--help"))
-            synopsis += QStringLiteral(" [%1]").arg(call);
+            synopsis += QString::fromLatin1(row.repeatable ? " [%1]..." : " [%1]").arg(call);
         lines += QStringLiteral("  %1  %2\n").arg(call.leftJustified(20), QLatin1String(row.help));
     }
     return synopsis + QLatin1Char('\n') + lines;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "alarms/AlarmRule.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +29,11 @@ struct RecordOptions
     QString caFile;                               // the broker's (mqtts) or database's (https) authority
     std::optional<double> catchUpSpeed;           // empty: each writer's default pace
     bool noFile = false;                          // publish or write to the database only, no CSV file
+    QList<AlarmRule> alarms;                      // --alarm, in the order given
+    QList<AlarmRule> triggers;                    // --trigger: record captures instead of one file
+    double preSeconds = 10.0;                     // a capture's time before its trigger
+    double postSeconds = 10.0;                    // and after it
+    bool retriggerCounts = false;                 // a trigger during a capture is counted, not extending it
     bool quiet = false;
     bool help = false;
 };

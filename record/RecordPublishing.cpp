@@ -2,6 +2,7 @@
 
 #include "MqttConstants.h"
 #include "link/Protocol.h"
+#include "session/AlarmMonitor.h"
 #include "session/MainWindow.h"
 #include "settings/SettingsManager.h"
 
@@ -15,6 +16,10 @@ RecordPublishing::RecordPublishing(MainWindow& window, QObject* parent)
 {
     connect(&m_window, &MainWindow::newValueReceived, &m_feed, &MqttSampleFeed::onMessageReceived);
     connect(&m_feed, &MqttSampleFeed::connectionEvent, this, &RecordPublishing::connectionEvent);
+    AlarmMonitor* alarms = m_window.alarms();
+    connect(alarms, &AlarmMonitor::eventOccurred, &m_feed, &MqttSampleFeed::onEventReceived);
+    connect(alarms, &AlarmMonitor::activeAlarmsChanged, &m_feed,
+            [this, alarms] { m_feed.onAlarmsChanged(alarms->raisedAlarms()); });
     connect(&m_feed, &MqttSampleFeed::lossReported, this, &RecordPublishing::lossReported);
     connect(&m_feed, &MqttSampleFeed::statusChanged, this,
             [this] { m_reachedBroker = m_reachedBroker || m_feed.status().reachedBroker; });

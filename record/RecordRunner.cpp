@@ -6,6 +6,8 @@
 #include "link/SystemPortDiscovery.h"
 #include "link/serial_port.h"
 #include "record/RecordTiming.h"
+#include "alarms/EventLog.h"
+#include "session/AlarmMonitor.h"
 #include "session/CsvRecorder.h"
 #include "session/MainWindow.h"
 #include "settings/SettingsManager.h"
@@ -144,6 +146,14 @@ void RecordRunner::connectSignals()
     // the controller looks for the device for as long as the recording runs: only a recording
     // the controller closed ends it.
     connect(m_window.serialPort(), &serial_port::criticalError, this, &RecordRunner::onLinkTrouble);
+    AlarmMonitor* alarms = m_window.alarms();
+    connect(alarms, &AlarmMonitor::eventOccurred, this, &RecordRunner::onEvent);
+    connect(alarms->capture(), &TriggerCapture::captureFinished, this, &RecordRunner::onCaptureFinished);
+    connect(alarms->capture(), &TriggerCapture::captureStarted, this, [this](const QString& path) {
+        m_console.error(tr("capture started: %1").arg(QDir::toNativeSeparators(path)));
+    });
+    connect(alarms->capture(), &TriggerCapture::showWarningMessage, this,
+            [this](const QString&, const QString& text) { finish(RecordExit::WriteFailed, oneLine(text)); });
     connect(m_window.deviceSeeker(), &DeviceSeeker::seekingChanged, this, [this] {
         if (m_phase == Phase::Recording && m_window.deviceSeeker()->isSeeking() && !m_reportedSeeking) {
             m_reportedSeeking = true;
@@ -231,11 +241,20 @@ void RecordRunner::beginRecording()
 
     // Recorded values get the device's display precision.
     m_window.onSignificantDigitChanged();
+    m_window.alarms()->setRules(m_options.alarms, m_options.triggers);
     m_window.on_start_pushbutton_clicked();
     m_lastWarning.clear();
-    if (!m_options.noFile)
+    if (capturesOnTrigger()) {
+        TriggerCapture::Options capture;
+        capture.preSeconds = m_options.preSeconds;
+        capture.postSeconds = m_options.postSeconds;
+        capture.retrigger = m_options.retriggerCounts ? TriggerCapture::Retrigger::Count
+                                                      : TriggerCapture::Retrigger::Extend;
+        m_window.armTriggeredRecording(m_options.notes, capture);
+    } else if (!m_options.noFile) {
         m_window.onSaveFilePushButtonClicked(m_options.notes);
-    if (!m_options.noFile && !m_window.isRecordingInProgress()) {
+    }
+    if (!m_options.noFile && !capturesOnTrigger() && !m_window.isRecordingInProgress()) {
         finish(stopStatus(),
                m_lastWarning.isEmpty() ? tr("cannot create a recording in %1")
                                              .arg(QDir::toNativeSeparators(m_window.recordingFolder()))
@@ -252,7 +271,8 @@ void RecordRunner::beginRecording()
 
 void RecordRunner::onSample(const DeviceStreamData& sample)
 {
-    if (m_phase != Phase::Recording || (!m_options.noFile && !m_window.recorder()->isFileOpen()))
+    if (m_phase != Phase::Recording
+        || (!m_options.noFile && !capturesOnTrigger() && !m_window.recorder()->isFileOpen()))
         return;
     m_reportedTrouble = false;
     m_reportedSeeking = false;
@@ -270,6 +290,12 @@ void RecordRunner::onSample(const DeviceStreamData& sample)
     // Stopping here keeps this sample out of the file: exactly the asked span is recorded.
     const double elapsed = sample.timeOfMeasurement - m_firstSampleTime - m_gapSeconds;
     if (m_options.seconds && elapsed >= *m_options.seconds - 0.5 / m_rateHz) {
+        // Armed no longer, but a capture that has begun gets its time after the trigger.
+        if (capturesOnTrigger() && m_window.alarms()->capture()->isRunning()) {
+            m_waitingForCapture = true;
+            m_window.alarms()->capture()->endArming();
+            return;
+        }
         finish(RecordExit::Done, QString());
         return;
     }
@@ -293,6 +319,26 @@ void RecordRunner::onRecordingStateChanged()
     else
         finish(RecordExit::WriteFailed,
                m_lastWarning.isEmpty() ? tr("the recording stopped") : m_lastWarning);
+}
+
+void RecordRunner::onEvent(const AlarmEvent& event)
+{
+    if (m_phase != Phase::Recording)
+        return;
+    m_console.error(QStringLiteral("event: ")
+                    + QString::fromUtf8(EventLog::lineFor(event, QLocale::system(), m_window.significantDigits())));
+}
+
+void RecordRunner::onCaptureFinished(const QString& path, int triggersCounted)
+{
+    m_captures.append(path);
+    m_console.output(QDir::toNativeSeparators(path));
+    m_console.error(triggersCounted > 0
+                        ? tr("capture written: %1 (%2 more triggers during it)")
+                              .arg(QDir::toNativeSeparators(path)).arg(triggersCounted)
+                        : tr("capture written: %1").arg(QDir::toNativeSeparators(path)));
+    if (m_waitingForCapture && m_phase == Phase::Recording)
+        finish(RecordExit::Done, QString());
 }
 
 RecordExit RecordRunner::stopStatus() const
@@ -321,8 +367,13 @@ void RecordRunner::onLinkTrouble()
 void RecordRunner::printProgress()
 {
     const CsvRecorder* recorder = m_window.recorder();
-    m_console.error(progressLine(m_recordingClock.elapsed(), m_samples, m_samples - m_samplesAtLastLine,
-                                 m_options.noFile ? tr("no file") : recorder->filePath(), recorder->partNumber()));
+    const TriggerCapture* capture = m_window.alarms()->capture();
+    const QString file = m_options.noFile         ? tr("no file")
+                         : !capturesOnTrigger()   ? recorder->filePath()
+                         : capture->isRunning()   ? capture->currentPath()
+                                                  : tr("waiting for a trigger");
+    m_console.error(progressLine(m_recordingClock.elapsed(), m_samples, m_samples - m_samplesAtLastLine, file,
+                                 capturesOnTrigger() ? 0 : recorder->partNumber()));
     m_samplesAtLastLine = m_samples;
 }
 

@@ -2,6 +2,7 @@
 
 #include "record/RecordExit.h"
 #include "record/RecordOptions.h"
+#include "alarms/AlarmEvent.h"
 #include "session/DeviceStreamData.h"
 
 #include <QElapsedTimer>
@@ -38,6 +39,8 @@ public:
     bool isFinished() const { return m_phase == Phase::Finished; }
     RecordExit exitStatus() const { return m_status; }
     QString firstFilePath() const { return m_firstFile; }
+    // The capture files written so far (--trigger), in order.
+    QStringList capturePaths() const { return m_captures; }
     qint64 recordedSamples() const { return m_samples; }
 
     // The progress line as it is printed.
@@ -62,6 +65,9 @@ private:
     void beginRecording();
     void onSample(const DeviceStreamData& sample);
     void onRecordingStateChanged();
+    void onEvent(const AlarmEvent& event);
+    void onCaptureFinished(const QString& path, int triggersCounted);
+    bool capturesOnTrigger() const { return !m_options.triggers.isEmpty(); }
     // The status of a recording the recorder ended itself.
     RecordExit stopStatus() const;
     void onLinkGaveUp();
@@ -86,6 +92,8 @@ private:
     bool m_reportedSeeking = false;
     bool m_printedFirstFile = false;
     bool m_reported = false;
+    bool m_waitingForCapture = false;   // the asked time is over; a capture under way ends first
+    QStringList m_captures;
     QString m_lastWarning;
     QTimer m_connectFailureTimer;
 

@@ -105,7 +105,7 @@ CsvRecorder::StartResult CsvRecorder::start(const CsvRecordingSetup& setup, cons
     m_setup = setup;
     m_notes = notes;
     m_saveTimeText = saveTimeTextFor(startTime);
-    m_baseName = uniqueBaseName(m_setup.dataFolder, m_saveTimeText);
+    m_baseName = uniqueBaseName(m_setup.dataFolder, m_saveTimeText + setup.nameSuffix);
     m_partNumber = 0;
     m_cachedSecond = -1;
     m_pending.clear();

@@ -61,6 +61,7 @@ public:
     QString stopMessage() const { return m_stopMessage; }
     const RecordingDiskWatch& diskWatch() const { return m_diskWatch; }
     QString saveTimeText() const { return m_saveTimeText; }
+    const CsvRecordingSetup& setup() const { return m_setup; }
 
     // Lowers the split size; tests use it to split without writing 51 MB.
     void setPartSizeLimit(qint64 bytes) { m_partSizeLimit = bytes; }

@@ -16,5 +16,6 @@ struct CsvRecordingSetup
     std::array<QString, 4> names;             // an_in1_name .. an_in4_name
     std::array<QString, 4> units;             // an_in1_unit .. an_in4_unit
     int significantDigits = 4;                // decimals of the recorded values
+    QString nameSuffix;                       // after the save time in the file name (a capture's " trigger")
     qint64 diskReserveBytes = RecordingDisk::kReserveBytes;   // left free on the recording's disk
 };

@@ -10,6 +10,9 @@
 #include "platform/ProcessRestart.h"
 #include "session/ChannelCommands.h"
 #include "session/CommandSequencer.h"
+#include "session/AlarmLines.h"
+#include "session/AlarmMonitor.h"
+#include "session/AlarmSetup.h"
 #include "session/CsvRecorder.h"
 #include "session/CsvRecordingSetup.h"
 #include "session/DeviceReturnCheck.h"
@@ -88,6 +91,12 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
     m_recordingNotes = new RecordingNotes(this);
     connect(this, &MainWindow::languageChanged, m_recordingReport, &RecordingReport::retranslate);
     m_decoder->setRecorder(m_recorder);
+    m_alarms = new AlarmMonitor(this);
+    m_alarms->followRecorder(m_recorder);
+    m_decoder->setAlarmMonitor(m_alarms);
+    m_alarmSetup = new AlarmSetup(AppPaths::settingsFile(), m_alarms, this);
+    m_alarmLines = new AlarmLines(this);
+    connect(m_alarms, &AlarmMonitor::eventOccurred, m_alarmLines, &AlarmLines::onEvent);
     m_run = new MeasurementRun(this);
     m_seeker = new DeviceSeeker(*m_serialPort, *m_portDiscovery, this);
     m_returnCheck = new DeviceReturnCheck(this);
@@ -115,6 +124,7 @@ MainWindow::MainWindow(QObject* parent, Plugins plugins)
 
     m_displayTimer->start(timing.displayMs);
     m_settings->loadSettings();
+    m_alarmSetup->load();
     // After loading: what the file holds is the user's selection, not a channel switched on.
     m_recordingSelection = new RecordingSelection(m_settings, this);
     m_recordingSelection->selectChannelsInUse();
@@ -862,6 +872,37 @@ void MainWindow::is_connected_timer_timeout()
 
 void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
 {
+    const CsvRecordingSetup setup = recordingSetup();
+    // On trigger, each capture is a recording of its own; until then the run is only armed.
+    if (m_alarmSetup->recordsOnTrigger()) {
+        if (m_recorder->isFileOpen())
+            return;
+        if (m_alarmSetup->triggerText().isEmpty()) {
+            emit showWarningMessage(tr("Warning"), tr("Recording on trigger needs a trigger rule. Enter it on the "
+                                                      "Recording page, or choose continuous recording there."));
+            return;
+        }
+        armTriggeredRecording(aNotesText, m_alarmSetup->captureOptions());
+        return;
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    // The recorder reports isRecordingInProgress, and tells the user when the file cannot be made.
+    if (m_recorder->start(setup, aNotesText, now) == CsvRecorder::StartResult::Started)
+        m_referenceDateTime = now;
+    setShouldRefreshPlot(true);
+}
+
+void MainWindow::armTriggeredRecording(const QString& aNotesText, const TriggerCapture::Options& aOptions)
+{
+    m_alarms->capture()->arm(recordingSetup(), aNotesText, aOptions, m_frequency);
+    setIsRecordingInProgress(true);
+    // Armed is a run: the measurement goes on behind every page, and a lost device is sought.
+    m_run->setRecording(true);
+    setShouldRefreshPlot(true);
+}
+
+CsvRecordingSetup MainWindow::recordingSetup() const
+{
     CsvRecordingSetup setup;
     setup.dataFolder = recordingFolder();
     for (int ch = 1; ch <= 4; ++ch) {
@@ -873,12 +914,7 @@ void MainWindow::onSaveFilePushButtonClicked(QString aNotesText)
     setup.saveTemperature = m_settings->save_temperature_enable();
     setup.significantDigits = m_significantDigits;
     setup.diskReserveBytes = m_recordingDiskReserve;
-
-    const QDateTime now = QDateTime::currentDateTime();
-    // The recorder reports isRecordingInProgress, and tells the user when the file cannot be made.
-    if (m_recorder->start(setup, aNotesText, now) == CsvRecorder::StartResult::Started)
-        m_referenceDateTime = now;
-    setShouldRefreshPlot(true);
+    return setup;
 }
 
 QString MainWindow::recordingFilePath() const
@@ -896,10 +932,21 @@ void MainWindow::onStopSavePushButtonClicked()
     closeRecordingFile();
 }
 
+void MainWindow::addRecordingNote(QString aText)
+{
+    m_alarms->addNote(aText);
+}
+
 void MainWindow::closeRecordingFile()
 {
     // A sample held back after a jump in the device's stamps belongs in the file still.
     m_decoder->releaseHeldSample();
+    // Recording on trigger ends here too, armed or already past its armed time.
+    m_alarms->capture()->disarm();
+    if (!m_recorder->isRecordingInProgress()) {
+        setIsRecordingInProgress(false);
+        m_run->setRecording(false);
+    }
     m_recorder->stop();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "calibration/CalibrationTransfer.h"
+#include "session/CsvRecordingSetup.h"
 #include "session/DeviceStreamData.h"
 #include "session/FlashTool.h"
 #include "session/RecordingDiskWatch.h"
 #include "session/StatisticsData.h"
+#include "session/TriggerCapture.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -28,6 +30,9 @@ class QTextStream;
 class QTimer;
 class CommandSequencer;
 class FirmwareHandOver;
+class AlarmLines;
+class AlarmMonitor;
+class AlarmSetup;
 class CsvRecorder;
 class DeviceReturnCheck;
 class DeviceSeeker;
@@ -130,6 +135,12 @@ public:
     // The open recording (path, part) for callers that report on it.
     const CsvRecorder* recorder() const { return m_recorder; }
     RecordingReport* recordingReport() const { return m_recordingReport; }
+    // Alarm and trigger rules, the events they cause and the triggered captures.
+    AlarmMonitor* alarms() const { return m_alarms; }
+    // The window's alarm rules and its choice of recording on trigger, kept with the settings.
+    AlarmSetup* alarmSetup() const { return m_alarmSetup; }
+    // The measurements page's lines of raised alarms, until cleared and acknowledged.
+    AlarmLines* alarmLines() const { return m_alarmLines; }
     // The recording or publication that keeps the measurement going behind every page.
     MeasurementRun* measurementRun() const { return m_run; }
     const DeviceSeeker* deviceSeeker() const { return m_seeker; }
@@ -139,6 +150,11 @@ public:
     // Free space a recording leaves on its disk (the recorder's --disk-reserve).
     void setRecordingDiskReserve(qint64 bytes) { m_recordingDiskReserve = bytes; }
     QString recordingFolder() const;
+
+    // What a recording takes from the settings now: folder, channels, names, units, decimals.
+    CsvRecordingSetup recordingSetup() const;
+    // Recording on trigger: armed until the recording is stopped, each capture a file of its own.
+    void armTriggeredRecording(const QString& aNotesText, const TriggerCapture::Options& aOptions);
 
     // The file the recording writes to now; empty when none is open.
     QString recordingFilePath() const;
@@ -223,6 +239,8 @@ public slots:
     // --- recording --------------------------------------------------------------------------
     void onSaveFilePushButtonClicked(QString aNotesText);
     void onStopSavePushButtonClicked();
+    // A note typed while the measurement runs: an event of the record.
+    void addRecordingNote(QString aText);
 
     // --- configuration block ----------------------------------------------------------------
     void send_configuration();
@@ -322,6 +340,9 @@ private:
     StreamDecoder* m_decoder = nullptr;     // time base, statistics, samples (holds m_zaman)
     CsvRecorder* m_recorder = nullptr;      // the open recording and its 1 s part check
     RecordingReport* m_recordingReport = nullptr; // gaps and the saved file, as the user is told
+    AlarmMonitor* m_alarms = nullptr;       // rules on every sample, the events file, captures
+    AlarmSetup* m_alarmSetup = nullptr;     // the rules the user made, and continuous or on trigger
+    AlarmLines* m_alarmLines = nullptr;     // raised alarms as the page lists them
     MeasurementRun* m_run = nullptr;        // what a page change may do to the measurement
     DeviceSeeker* m_seeker = nullptr;       // looks for a device lost during a run
     DeviceReturnCheck* m_returnCheck = nullptr; // a recording goes on only on the device it began on

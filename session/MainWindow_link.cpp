@@ -4,6 +4,7 @@
 #include "link/serial_port.h"
 #include "link/Protocol.h"
 #include "session/CommandSequencer.h"
+#include "session/AlarmMonitor.h"
 #include "session/ConfigurationBlock.h"
 #include "session/ConfigurationMapping.h"
 #include "session/DeviceReturnCheck.h"
@@ -230,7 +231,7 @@ void MainWindow::onLinkGaveUp(int attemptCount)
 
 void MainWindow::endMeasurement()
 {
-    if (m_recorder->isRecordingInProgress() || m_recorder->isFileOpen())
+    if (m_recorder->isRecordingInProgress() || m_recorder->isFileOpen() || m_isRecordingInProgress)
         closeRecordingFile();
     m_measurementRunning = false;
     m_pauseTimer->stop();
@@ -333,8 +334,10 @@ void MainWindow::setLinkState(int state, int silenceSeconds)
 {
     if (state == m_linkState && silenceSeconds == m_linkSilenceSeconds)
         return;
-    if (m_linkState == LinkFlowing && state >= LinkSilent && m_measurementRunning)
+    if (m_linkState == LinkFlowing && state >= LinkSilent && m_measurementRunning) {
         m_decoder->flushStatistics(streamParameters());
+        m_alarms->streamStopped();
+    }
     m_linkState = state;
     m_linkSilenceSeconds = silenceSeconds;
     emit linkStateChanged();

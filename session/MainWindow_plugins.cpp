@@ -2,6 +2,7 @@
 #include "session/MainWindow.h"
 
 #include "plugins/PluginManager.h"
+#include "session/AlarmMonitor.h"
 #include "session/MeasurementRun.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,9 @@ void MainWindow::loadPlugins(Plugins plugins)
 void MainWindow::connectPluginFeed()
 {
     connect(this, &MainWindow::newValueReceived, m_pluginManager, &PluginManager::sendMessageToPlugin);
+    connect(m_alarms, &AlarmMonitor::eventOccurred, m_pluginManager, &PluginManager::sendEventToPlugin);
+    connect(m_alarms, &AlarmMonitor::activeAlarmsChanged, m_pluginManager,
+            [this] { emit m_pluginManager->sendAlarmsToPlugin(m_alarms->raisedAlarms()); });
 }
 
 void MainWindow::connectPublicationState()

@@ -1,5 +1,6 @@
 #include "session/StreamDecoder.h"
 
+#include "session/AlarmMonitor.h"
 #include "session/CsvRecorder.h"
 #include "session/StreamConstants.h"
 #include "link/LinkTiming.h"
@@ -61,6 +62,8 @@ void StreamDecoder::startMeasurement(qint64 wallClockMs)
     m_timeBase.start(wallClockMs, LinkTiming::current().stallMs);
     m_zaman = m_timeBase.lastTimeMs() / 1000.0;
     m_resetPending = true;
+    if (m_alarms)
+        m_alarms->restart();
 }
 
 void StreamDecoder::continueAfterInterruption()
@@ -128,6 +131,7 @@ void StreamDecoder::decodeFullBatch(const QByteArray& batch, const StreamParamet
     const qsizetype count = std::min<qsizetype>(packetLimitForRate(parameters.rateHz), batch.size() / kPacketSize);
     const double n = nominalPeriodMs(parameters.rateHz);
     m_periodMs = n;
+    m_rateHz = parameters.rateHz;
     const qint64 arrivalMs = QDateTime::currentMSecsSinceEpoch();
 
     for (qsizetype i = 0; i < count; ++i) {
@@ -166,6 +170,8 @@ void StreamDecoder::deliver(double timeMs, const std::array<float, 4>& values)
 
     if (m_recorder && m_recorder->isFileOpen())
         m_recorder->writeRow(m_zaman, m_recordElapsed, values);
+    if (m_alarms)
+        m_alarms->onSample(m_zaman, values, m_rateHz);
 }
 
 void StreamDecoder::afterFullBatch(const StreamParameters& parameters)

@@ -13,6 +13,7 @@
 
 #include <array>
 
+class AlarmMonitor;
 class CsvRecorder;
 
 // Turns batches of measurement packets into samples, running statistics and
@@ -48,6 +49,8 @@ public:
     // While a recording is open every accepted sample becomes one of its rows.
     // The recorder is not owned; pass nullptr to detach.
     void setRecorder(CsvRecorder* recorder);
+    // Every accepted sample is checked against the alarm and trigger rules. Not owned.
+    void setAlarmMonitor(AlarmMonitor* monitor) { m_alarms = monitor; }
 
     void decodeFullBatch(const QByteArray& batch, const StreamParameters& parameters);
     // The stream fell silent: the statistics take in the samples accepted since their last
@@ -87,10 +90,12 @@ private:
 
     QLocale m_cLocale;
     CsvRecorder* m_recorder = nullptr;
+    AlarmMonitor* m_alarms = nullptr;
 
     StreamTimeBase m_timeBase;
     double m_zaman = 0.0;                   // the newest placed time in seconds
     double m_periodMs = 50.0;               // nominal period of the last batch's rate
+    quint16 m_rateHz = 20;                  // ... and that rate
     std::array<float, 4> m_heldValues{};    // the packet the time base holds back
 
     std::array<float, 4> m_lastValues{};

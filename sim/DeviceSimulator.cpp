@@ -111,6 +111,8 @@ void DeviceSimulator::injectSequenceRepeat(int count) { m_engine->injectSequence
 void DeviceSimulator::injectTimestampGlitch() { m_engine->injectTimestampGlitch(); }
 void DeviceSimulator::pauseStream(int seconds) { m_engine->pauseStream(seconds); }
 void DeviceSimulator::freezeStream(int seconds) { m_engine->freezeStream(seconds); }
+void DeviceSimulator::setChannelLevel(int channel, float value) { m_engine->setChannelLevel(channel, value); }
+void DeviceSimulator::clearChannelLevel(int channel) { m_engine->setChannelLevel(channel, std::nullopt); }
 void DeviceSimulator::resetClock() { m_engine->resetClock(); }
 void DeviceSimulator::jumpClock(qint64 ms) { m_engine->jumpClock(ms); }
 void DeviceSimulator::setConfigFault(ConfigFault fault, int count, int param) { m_engine->setConfigFault(fault, count, param); }

@@ -174,6 +174,10 @@ public:
     void resetClock();                     // the millisecond clock restarts near 0
     void jumpClock(qint64 ms = 3700000);   // the clock leaps forward (default more than an hour)
 
+    // ---- inputs ------------------------------------------------------------------------
+    void setChannelLevel(int channel, float value);  // channel 1..4 carries exactly this from the next packet
+    void clearChannelLevel(int channel);             // back to its simulated signal
+
     // ---- transfer faults ---------------------------------------------------------------
     // count: how many transfers are affected (negative: all until cleared); param: see enums.
     void setConfigFault(ConfigFault fault, int count = 1, int param = 0);

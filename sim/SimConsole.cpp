@@ -2,7 +2,10 @@
 
 #include "sim/DeviceSimulator.h"
 
+#include <QLocale>
 #include <QStringList>
+
+#include <cmath>
 
 namespace {
 
@@ -90,6 +93,7 @@ QString SimConsole::helpText()
         "  pause S                       sampling halts for S seconds (time stamps jump)\n"
         "  freeze S                      sampling and the device clock halt for S seconds\n"
         "                                (time stamps go on where they stopped)\n"
+        "  level CH V|off                channel CH measures exactly V (off: its simulated signal)\n"
         "  clock-reset                   the millisecond clock restarts near 0\n"
         "  clock-jump [MS]               the clock leaps MS forward (default 3700000)\n"
         "  config-fault KIND [N] [P]     next N configuration blocks: stray [P bytes], missing [P bytes],\n"
@@ -269,6 +273,21 @@ QString SimConsole::execute(const QString &line, bool *quit)
             m_device.pauseStream(int(s));
         else
             m_device.freezeStream(int(s));
+        return done;
+    }
+    if (cmd == QLatin1String("level")) {
+        const qint64 ch = num(1, 0);
+        if (!ok || ch < 1 || ch > 4 || w.size() != 3)
+            return usage;
+        if (w[2] == QLatin1String("off")) {
+            m_device.clearChannelLevel(int(ch));
+            return done;
+        }
+        bool isNumber = false;
+        const float v = QLocale::c().toFloat(w[2], &isNumber);
+        if (!isNumber || !std::isfinite(v))
+            return usage;
+        m_device.setChannelLevel(int(ch), v);
         return done;
     }
     if (cmd == QLatin1String("stamp-glitch")) {

@@ -962,6 +962,12 @@ void SimEngine::injectSequenceGap(int skipped) { QMutexLocker lock(&m_mutex); m_
 void SimEngine::injectSequenceRepeat(int count) { QMutexLocker lock(&m_mutex); m_sequenceRepeatCount = qMax(1, count); }
 void SimEngine::injectTimestampGlitch() { QMutexLocker lock(&m_mutex); m_stampGlitch = true; }
 
+void SimEngine::setChannelLevel(int channel, std::optional<float> level)
+{
+    QMutexLocker lock(&m_mutex);
+    m_signals.setLevel(qBound(1, channel, 4) - 1, level);
+}
+
 void SimEngine::pauseStream(int seconds)
 {
     QMutexLocker lock(&m_mutex);

@@ -77,6 +77,7 @@ public:
     void injectTimestampGlitch();
     void pauseStream(int seconds);
     void freezeStream(int seconds);
+    void setChannelLevel(int channel, std::optional<float> level);
     void resetClock();
     void jumpClock(qint64 ms);
     void setConfigFault(Sim::ConfigFault fault, int count, int param);

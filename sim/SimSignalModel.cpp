@@ -105,8 +105,15 @@ float SimSignalModel::value(const SimConfigBlock &config, int ch, double seconds
 {
     if (!config.enabled(ch))
         return 0.0f;
+    if (m_levels[size_t(ch)])
+        return *m_levels[size_t(ch)];
     float v = untaredValue(config, ch, seconds);
     if (config.tared(ch))
         v -= config.floatSlot(SlotTareOffset + ch);
     return v;
+}
+
+void SimSignalModel::setLevel(int ch, std::optional<float> level)
+{
+    m_levels[size_t(qBound(0, ch, 3))] = level;
 }

@@ -5,11 +5,17 @@
 #include "platform/AppPaths.h"
 #include "platform/DialogPath.h"
 #include "plot/CustomPlotItem.h"
+#include "session/AlarmLines.h"
+#include "session/AlarmMonitor.h"
+#include "session/AlarmSetup.h"
+#include "session/TriggerCapture.h"
 #include "session/MainWindow.h"
 #include "session/RecordingNotes.h"
 #include "session/RecordingReport.h"
+#include "settings/SettingsManager.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLocale>
@@ -52,6 +58,21 @@ MeasurementsVM::MeasurementsVM(MainWindow* aMainWindow)
     m_statistics = StatisticsData{empty, empty, empty, empty};
 
     connect(aMainWindow, &MainWindow::linkStateChanged, this, &MeasurementsVM::linkStateChanged);
+    // An alarm that comes and goes quickly changes its line many times a second; the page is
+    // told a few times a second at most.
+    m_alarmLinesTimer.setSingleShot(true);
+    m_alarmLinesTimer.setInterval(200);
+    connect(&m_alarmLinesTimer, &QTimer::timeout, this, &MeasurementsVM::alarmLinesChanged);
+    connect(aMainWindow->alarmLines(), &AlarmLines::changed, this, [this] {
+        if (!m_alarmLinesTimer.isActive())
+            m_alarmLinesTimer.start();
+    });
+    m_worstTimer.setInterval(1000);
+    connect(&m_worstTimer, &QTimer::timeout, this, [aMainWindow] {
+        if (!aMainWindow->alarmLines()->lines().isEmpty())
+            aMainWindow->alarmLines()->updateWorst(aMainWindow->alarms()->raisedAlarms());
+    });
+    m_worstTimer.start();
     connect(aMainWindow, &MainWindow::isDeviceConnectedChanged, this, &MeasurementsVM::isDeviceConnectedChanged);
     connect(aMainWindow, &MainWindow::newValueReceived, this, &MeasurementsVM::newPlotSignalData);
     connect(aMainWindow, &MainWindow::send_m_zaman_toNewGUI, this, &MeasurementsVM::newUpdateTimeAvailable);
@@ -122,6 +143,8 @@ void MeasurementsVM::dismissRecordingGaps()
 
 QString MeasurementsVM::recordingProgressText() const
 {
+    if (const QString capture = mainWindow()->alarmSetup()->captureProgressText(); !capture.isEmpty())
+        return capture;
     if (!mainWindow()->isRecordingInProgress())
         return QString();
     return mainWindow()->recordingReport()->progressText(mainWindow()->recordingFilePath());
@@ -291,6 +314,39 @@ void MeasurementsVM::routeSamplesToPlot(CustomPlotItem* aPlot)
             Qt::UniqueConnection);
     connect(this, &MeasurementsVM::newUpdateTimeAvailable, aPlot, &CustomPlotItem::updateTime,
             Qt::UniqueConnection);
+
+    // Each rule's level on its channel's plot (all of them on the plot of all four), and every
+    // event as a mark on the time axis.
+    QPointer<CustomPlotItem> plot(aPlot);
+    AlarmSetup* setup = mainWindow()->alarmSetup();
+    auto showLevels = [plot, setup] {
+        if (!plot)
+            return;
+        const QString name = plot->graphName();
+        const int channel = name.startsWith(QLatin1String("ch")) ? name.mid(2).toInt() : 0;
+        QList<AlarmRule> rules;
+        for (const AlarmSetup::Entry& entry : setup->alarms()) {
+            if (entry.enabled)
+                rules.append(entry.rule);
+        }
+        if (setup->recordsOnTrigger() && !setup->triggerText().isEmpty())
+            rules.append(AlarmRule::parse(setup->triggerText()).rule);
+        QList<double> levels;
+        for (const AlarmRule& rule : rules) {
+            if (channel != 0 && rule.channel != channel)
+                continue;
+            levels.append(rule.level);
+            if (rule.kind == AlarmRule::Kind::Outside)
+                levels.append(rule.high);
+        }
+        plot->setAlarmLevels(levels);
+    };
+    showLevels();
+    connect(setup, &AlarmSetup::changed, aPlot, showLevels);
+    connect(mainWindow()->alarms(), &AlarmMonitor::eventOccurred, aPlot, [plot](const AlarmEvent& aEvent) {
+        if (plot)
+            plot->addEventMarker(aEvent.time, aEvent.channel, QLatin1String(AlarmEvent::kindName(aEvent.kind)));
+    });
 }
 
 void MeasurementsVM::onShouldRefreshPlotChanged()
@@ -313,4 +369,43 @@ void MeasurementsVM::onNewStatisticsDataAvailable(const StatisticsData& aNewPack
         emit channelMinsChanged();
     if (replaceIfDifferent(m_statistics.channelMeans, aNewPackage.channelMeans))
         emit channelMeansChanged();
+}
+
+QVariantList MeasurementsVM::alarmLines() const
+{
+    const SettingsManager* settings = mainWindow()->settingsManager();
+    const int digits = mainWindow()->significantDigits();
+    QVariantList lines;
+    for (const AlarmLines::Line& line : mainWindow()->alarmLines()->lines()) {
+        const QString time = QDateTime::fromMSecsSinceEpoch(qint64(line.raisedAt * 1000.0)).toString(QStringLiteral("HH:mm:ss.zzz"));
+        const QString worst = QLocale::c().toString(line.worst, 'f', digits) + QLatin1Char(' ')
+                              + settings->an_in_unit(line.channel);
+        QString text = line.cleared ? tr("%1 - raised at %2, worst %3, cleared").arg(line.rule, time, worst)
+                                    : tr("%1 - raised at %2, worst %3").arg(line.rule, time, worst);
+        if (line.raisedCount > 1)
+            text += QLatin1Char(' ') + tr("(raised %1 times)").arg(line.raisedCount);
+        lines.append(QVariantMap{{QStringLiteral("channel"), line.channel},
+                                 {QStringLiteral("text"), text},
+                                 {QStringLiteral("cleared"), line.cleared},
+                                 {QStringLiteral("acknowledged"), line.acknowledged}});
+    }
+    return lines;
+}
+
+QVariantList MeasurementsVM::alarmChannels() const
+{
+    QVariantList channels;
+    for (bool raised : mainWindow()->alarmLines()->raisedChannels())
+        channels.append(raised);
+    return channels;
+}
+
+void MeasurementsVM::acknowledgeAlarm(int aIndex)
+{
+    mainWindow()->alarmLines()->acknowledge(aIndex);
+}
+
+void MeasurementsVM::addNote(QString aText)
+{
+    mainWindow()->addRecordingNote(aText);
 }

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <QVariantList>
 
 class CustomPlotItem;
 Q_MOC_INCLUDE("plot/CustomPlotItem.h")
@@ -36,6 +38,11 @@ class MeasurementsVM : public ViewModelBase
     Q_PROPERTY(QString recordingGapsFile READ recordingGapsFile NOTIFY recordingGapsChanged)
     // "Saved to ..." with the rows of the last recording; empty while one runs.
     Q_PROPERTY(QString recordingSavedText READ recordingSavedText NOTIFY recordingSavedTextChanged)
+    // One map per raised (or cleared but not yet acknowledged) alarm: "channel", "text" (the
+    // line to show: rule, time raised, worst value) and "cleared".
+    Q_PROPERTY(QVariantList alarmLines READ alarmLines NOTIFY alarmLinesChanged)
+    // Four booleans: the channel has an alarm raised now.
+    Q_PROPERTY(QVariantList alarmChannels READ alarmChannels NOTIFY alarmLinesChanged)
     // The notes of the next recording, the same text the Recording page shows.
     Q_PROPERTY(QString recordingNotes READ recordingNotes WRITE setRecordingNotes NOTIFY recordingNotesChanged)
     Q_PROPERTY(int noteLimit READ noteLimit CONSTANT)
@@ -63,6 +70,12 @@ public:
     QStringList recordingGaps() const;
     QString recordingGapsFile() const;
     QString recordingSavedText() const;
+    QVariantList alarmLines() const;
+    QVariantList alarmChannels() const;
+
+    Q_INVOKABLE void acknowledgeAlarm(int aIndex);
+    // A note typed while the measurement runs becomes an event of its record.
+    Q_INVOKABLE void addNote(QString aText);
     QString recordingNotes() const;
     void setRecordingNotes(const QString& aNotes);
     int noteLimit() const;
@@ -103,6 +116,7 @@ signals:
     void filterNamesChanged();
     void recordingGapsChanged();
     void recordingSavedTextChanged();
+    void alarmLinesChanged();
     void recordingNotesChanged();
     void recordingDiskNoticeChanged();
     void isDeviceConnectedChanged();
@@ -124,4 +138,7 @@ private:
     void onShouldRefreshPlotChanged();
 
     StatisticsData m_statistics;
+    // The worst values of raised alarms move on between their events.
+    QTimer m_worstTimer;
+    QTimer m_alarmLinesTimer;
 };

@@ -1,5 +1,7 @@
 #include "viewmodels/PostProcessingVM.h"
 
+#include "alarms/EventLog.h"
+
 #include "plot/CustomPlotItem.h"
 #include "plot/RecordingIndexLoader.h"
 #include "plot/RecordingRange.h"
@@ -12,6 +14,8 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QVariantMap>
+
+#include <cmath>
 
 PostProcessingVM::PostProcessingVM(MainWindow* aMainWindow)
     : ViewModelBase(aMainWindow)
@@ -85,6 +89,35 @@ void PostProcessingVM::loadRecording(QObject* aPlot, const QStringList& aPaths, 
     m_spanLoader->cancel();
     m_loader->start(aPaths);
     emit isLoadingChanged();
+    loadEvents(aPaths.first());
+}
+
+// The events file is named after the first part of the recording.
+void PostProcessingVM::loadEvents(const QString& aFirstPart)
+{
+    m_events.clear();
+    QList<PlotMarkers::Event> markers;
+    for (const AlarmEvent& event : EventLog::readFile(EventLog::pathFor(aFirstPart), QLocale::system())) {
+        const QString kind = QLatin1String(AlarmEvent::kindName(event.kind));
+        m_events.append(QVariantMap{
+            {QStringLiteral("time"), event.time},
+            {QStringLiteral("timeText"), QDateTime::fromMSecsSinceEpoch(qint64(std::llround(event.time * 1000.0)))
+                                             .toString(QStringLiteral("HH:mm:ss.zzz"))},
+            {QStringLiteral("kind"), kind},
+            {QStringLiteral("channel"), event.channel},
+            {QStringLiteral("text"), event.text}});
+        markers.append({event.time, kind});
+    }
+    if (m_plot)
+        m_plot->setEventMarkers(markers);
+    emit recordingEventsChanged();
+}
+
+void PostProcessingVM::showEvent(int aIndex)
+{
+    if (!m_plot || aIndex < 0 || aIndex >= m_events.size())
+        return;
+    m_plot->showTime(m_events[aIndex].toMap().value(QStringLiteral("time")).toDouble());
 }
 
 void PostProcessingVM::cancelLoading()

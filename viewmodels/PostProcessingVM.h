@@ -39,6 +39,9 @@ class PostProcessingVM : public ViewModelBase
     Q_PROPERTY(bool canExportRange READ canExportRange NOTIFY cursorMeasurementsChanged)
     Q_PROPERTY(QString cursorTimes READ cursorTimes NOTIFY cursorMeasurementsChanged)
     Q_PROPERTY(QVariantList cursorMeasurements READ cursorMeasurements NOTIFY cursorMeasurementsChanged)
+    // The events file beside the recording: one map per event ("time", "timeText", "kind",
+    // "channel", "text"), in the file's order.
+    Q_PROPERTY(QVariantList recordingEvents READ recordingEvents NOTIFY recordingEventsChanged)
     // What the plot shows: the file (or "N parts: first … last"), its notes and its time span;
     // empty while nothing is open.
     Q_PROPERTY(QString openRecordingName READ openRecordingName NOTIFY openRecordingChanged)
@@ -61,6 +64,9 @@ public:
     bool canExportRange() const { return m_cursorCount == 2 && m_index; }
     QString cursorTimes() const { return m_cursorTimes; }
     QVariantList cursorMeasurements() const { return m_cursorMeasurements; }
+    QVariantList recordingEvents() const { return m_events; }
+    // Moves the plot's view and its first cursor to the event.
+    Q_INVOKABLE void showEvent(int aIndex);
     // Writes the rows between the cursors to a new recording file (a file URL or a path).
     Q_INVOKABLE bool exportRange(const QString& aTarget);
     void setCursors(bool aHasFirst, double aFirst, bool aHasSecond, double aSecond);
@@ -96,6 +102,7 @@ public:
     std::shared_ptr<const RecordingBlockIndex> index() const { return m_index; }
 
 signals:
+    void recordingEventsChanged();
     void isLoadingChanged();
     void loadProgressChanged();
     void loadMessageChanged();
@@ -108,6 +115,7 @@ signals:
     void languageChanged();
 
 private:
+    void loadEvents(const QString& aFirstPart);
     void onLoadFinished();
     void onLoadFailed(const QString& aMessage);
     void onLoadCanceled();
@@ -145,4 +153,5 @@ private:
     double m_progress = 0.0;
     QString m_message;
     bool m_isWarning = false;
+    QVariantList m_events;   // the recording's events file
 };

@@ -1,5 +1,6 @@
 #include "viewmodels/RecordingVM.h"
 
+#include "session/AlarmSetup.h"
 #include "session/CsvRecorder.h"
 #include "session/MainWindow.h"
 #include "session/RecordingNotes.h"
@@ -8,6 +9,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QVariantMap>
 
 RecordingVM::RecordingVM(MainWindow* aMainWindow)
     : ViewModelBase(aMainWindow)
@@ -17,6 +19,7 @@ RecordingVM::RecordingVM(MainWindow* aMainWindow)
     connect(aMainWindow->recordingNotes(), &RecordingNotes::textChanged, this, &RecordingVM::recordingNotesChanged);
     connect(aMainWindow->recordingReport(), &RecordingReport::savedTextChanged, this,
             &RecordingVM::recordingSavedTextChanged);
+    connect(aMainWindow->alarmSetup(), &AlarmSetup::changed, this, &RecordingVM::alarmSetupChanged);
 }
 
 RecordingVM::~RecordingVM()
@@ -83,7 +86,81 @@ QString RecordingVM::nextFileName() const
 
 QString RecordingVM::recordingProgressText() const
 {
+    if (const QString capture = mainWindow()->alarmSetup()->captureProgressText(); !capture.isEmpty())
+        return capture;
     if (!mainWindow()->isRecordingInProgress())
         return QString();
     return mainWindow()->recordingReport()->progressText(mainWindow()->recordingFilePath());
+}
+
+QVariantList RecordingVM::alarmRules() const
+{
+    QVariantList rules;
+    for (const AlarmSetup::Entry& entry : mainWindow()->alarmSetup()->alarms())
+        rules.append(QVariantMap{{QStringLiteral("text"), entry.rule.text()}, {QStringLiteral("enabled"), entry.enabled}});
+    return rules;
+}
+
+bool RecordingVM::recordsOnTrigger() const
+{
+    return mainWindow()->alarmSetup()->recordsOnTrigger();
+}
+
+void RecordingVM::setRecordsOnTrigger(bool aOnTrigger)
+{
+    mainWindow()->alarmSetup()->setRecordsOnTrigger(aOnTrigger);
+}
+
+QString RecordingVM::triggerRule() const
+{
+    return mainWindow()->alarmSetup()->triggerText();
+}
+
+double RecordingVM::preSeconds() const
+{
+    return mainWindow()->alarmSetup()->captureOptions().preSeconds;
+}
+
+double RecordingVM::postSeconds() const
+{
+    return mainWindow()->alarmSetup()->captureOptions().postSeconds;
+}
+
+bool RecordingVM::retriggerCounts() const
+{
+    return mainWindow()->alarmSetup()->captureOptions().retrigger == TriggerCapture::Retrigger::Count;
+}
+
+double RecordingVM::maximumPreSeconds() const
+{
+    return TriggerCapture::kMaximumPreSeconds;
+}
+
+QString RecordingVM::addAlarmRule(const QString& aText)
+{
+    return mainWindow()->alarmSetup()->addAlarm(aText);
+}
+
+QString RecordingVM::setTriggerRule(const QString& aText)
+{
+    return mainWindow()->alarmSetup()->setTriggerText(aText);
+}
+
+void RecordingVM::setAlarmRuleEnabled(int aIndex, bool aEnabled)
+{
+    mainWindow()->alarmSetup()->setAlarmEnabled(aIndex, aEnabled);
+}
+
+void RecordingVM::removeAlarmRule(int aIndex)
+{
+    mainWindow()->alarmSetup()->removeAlarm(aIndex);
+}
+
+void RecordingVM::setCaptureTimes(double aPreSeconds, double aPostSeconds, bool aRetriggerCounts)
+{
+    TriggerCapture::Options options;
+    options.preSeconds = aPreSeconds;
+    options.postSeconds = aPostSeconds;
+    options.retrigger = aRetriggerCounts ? TriggerCapture::Retrigger::Count : TriggerCapture::Retrigger::Extend;
+    mainWindow()->alarmSetup()->setCaptureOptions(options);
 }

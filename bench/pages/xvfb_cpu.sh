@@ -10,6 +10,8 @@
 # Usage: bench/pages/xvfb_cpu.sh [build-dir] [seconds] [backend...]
 #   backend: auto (what the program picks), software, hardware; default: auto software hardware
 #   RECORDING="off on" (default) selects the runs without and with a recording.
+#   ALARMS="off" (default) or "off on": with "on", four alarm rules per channel, checked on every
+#   sample, their levels drawn in the plots and their events marked.
 set -euo pipefail
 build="${1:-$(cd "$(dirname "$0")/../.." && pwd)/build}"
 seconds="${2:-30}"
@@ -17,6 +19,7 @@ shift $(( $# > 2 ? 2 : $# ))
 backends=("$@")
 [ ${#backends[@]} -gt 0 ] || backends=(auto software hardware)
 recordings=(${RECORDING:-off on})
+alarm_choices=(${ALARMS:-off})
 
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "xvfb_cpu: $tool is missing (scripts/setup.sh)" >&2; exit 1; }
@@ -73,8 +76,8 @@ thread_times() {
 }
 
 run_once() {
-    local backend="$1" recording="$2"
-    run="$work/$backend-$recording"
+    local backend="$1" recording="$2" alarms="${3:-off}"
+    run="$work/$backend-$recording-$alarms"
     mkdir -p "$run/home/Documents/Telmora_Measurement_Technologies/Configuration" "$run/rt"
     chmod 700 "$run/rt"
     # Rate code 0 is 1000 samples per second; every channel on and recorded.
@@ -83,6 +86,17 @@ run_once() {
         echo "freq_sel=0"
         echo "record_enable=true"
         for n in 1 2 3 4; do echo "ain_enable_$n=true"; echo "save_ain${n}_enable=true"; done
+        if [ "$alarms" = on ]; then
+            # Levels the simulated sines (0.6 mV on the 1 mV range) cross every few seconds.
+            echo "[alarms]"
+            local rules=() states=()
+            for n in 1 2 3 4; do
+                rules+=("$n > 0.0003 for 100ms hysteresis 0.00005" "$n < -0.0003"
+                        "$n outside -0.0005..0.0005 for 2s hysteresis 0.00001" "$n > 0")
+                states+=(on on on on)
+            done
+            (IFS=,; echo "rules=${rules[*]}"; echo "enabled=${states[*]}")
+        fi
     } >"$run/home/Documents/Telmora_Measurement_Technologies/Configuration/KORVEX-4.ini"
 
     exec 3>"$run/display"
@@ -171,7 +185,7 @@ run_once() {
 
     local chosen
     chosen=$(grep -o 'Scene graph: [^|]*' "$run/app.log" | head -n1 || true)
-    echo "== backend $backend, recording $recording, window ${w}x${h}${chosen:+, $chosen}"
+    echo "== backend $backend, recording $recording, alarms $alarms, window ${w}x${h}${chosen:+, $chosen}"
     awk -F'\t' -v pid="$app_pid" -v hz="$units_per_s" -v ns="$((end_ns - start_ns))" -v rows="$((rows_after - rows_before))" \
         -v rss0="$rss_start" -v rss1="$rss_begin" -v rss2="$rss_end" '
         FNR == NR { start[$1] = $3; next }
@@ -205,11 +219,13 @@ stop_run() {
 
 for backend in "${backends[@]}"; do
     for recording in "${recordings[@]}"; do
-        if ! run_once "$backend" "$recording"; then
-            kept="$(mktemp -d /tmp/xvfb_cpu.XXXXXX)"
-            cp "$run"/*.log "$run"/*.out "$run"/*.err "$run"/*.png "$kept"/ 2>/dev/null || true
-            log "run $backend/$recording failed; logs in $kept"
-            stop_run
-        fi
+        for alarms in "${alarm_choices[@]}"; do
+            if ! run_once "$backend" "$recording" "$alarms"; then
+                kept="$(mktemp -d /tmp/xvfb_cpu.XXXXXX)"
+                cp "$run"/*.log "$run"/*.out "$run"/*.err "$run"/*.png "$kept"/ 2>/dev/null || true
+                log "run $backend/$recording/alarms $alarms failed; logs in $kept"
+                stop_run
+            fi
+        done
     done
 done

@@ -17,6 +17,9 @@ inline constexpr char kDefaultPrefixRoot[] = "korvex4";
 inline constexpr char kSamplesTopic[] = "/samples";
 inline constexpr char kMetaTopic[] = "/meta";
 inline constexpr char kStatusTopic[] = "/status";
+// Every event of the record (not retained), and the alarms raised now (retained).
+inline constexpr char kEventsTopic[] = "/events";
+inline constexpr char kAlarmsTopic[] = "/alarms";
 inline constexpr char kOnline[] = "online";
 inline constexpr char kOffline[] = "offline";
 inline constexpr int kQos = 1;
@@ -69,6 +72,9 @@ inline constexpr qint64 kSpoolDiskReserveBytes = qint64(20) * 1024 * 1024;
 
 // Folder of the spools, below the program's Data folder; one sub-folder per topic prefix.
 inline constexpr char kSpoolFolderName[] = "MqttSpool";
+// The events wait in a spool of their own beside the samples' one, this appended to its name,
+// with sequence numbers of their own.
+inline constexpr char kEventSpoolSuffix[] = "_events";
 // Files of the plug-in's settings and password, in the program's Configuration folder.
 inline constexpr char kSettingsFileName[] = "mqtt_publish.ini";
 inline constexpr char kPasswordFileName[] = "mqtt_password";

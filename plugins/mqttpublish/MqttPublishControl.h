@@ -88,6 +88,8 @@ public:
 
 public slots:
     void onMessageReceived(const DeviceStreamData& aMessage);
+    void onEventReceived(const AlarmEvent& aEvent) { m_feed.onEventReceived(aEvent); }
+    void onAlarmsChanged(const QList<AlarmEvent>& aRaised) { m_feed.onAlarmsChanged(aRaised); }
 
 signals:
     void runningChanged();

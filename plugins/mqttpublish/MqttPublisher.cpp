@@ -24,6 +24,15 @@ void initialiseLibrary()
     std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
+// The broker acknowledges in any order; everything before the oldest in flight is done.
+quint64 doneThrough(quint64 aLastSent, const std::map<int, quint64>& aInFlight)
+{
+    quint64 through = aLastSent;
+    for (const auto& [mid, sequence] : aInFlight)
+        through = std::min(through, sequence - 1);
+    return through;
+}
+
 QByteArray topic(const MqttTarget& aTarget, const char* aSuffix)
 {
     return (aTarget.topicPrefix + QLatin1String(aSuffix)).toUtf8();
@@ -62,6 +71,8 @@ bool MqttPublisher::start(const MqttTarget& aTarget, const QString& aSpoolFolder
     m_stopRequested = false;
     m_handOver.clear();
     m_metaChanged = !m_meta.isEmpty();
+    m_alarmsChanged = !m_alarms.isEmpty();
+    m_eventHandOver.clear();
     m_droppedInHandOver = 0;
     m_droppedBatchesInHandOver = 0;
     m_openDone = false;
@@ -121,6 +132,25 @@ bool MqttPublisher::enqueue(QList<DeviceStreamData> aSamples)
     return true;
 }
 
+void MqttPublisher::enqueueEvent(const AlarmEvent& aEvent)
+{
+    QMutexLocker lock(&m_mutex);
+    if (!isRunning())
+        return;
+    m_eventHandOver.push_back(aEvent);
+    m_wake.wakeAll();
+}
+
+void MqttPublisher::setActiveAlarms(const QByteArray& aAlarms)
+{
+    QMutexLocker lock(&m_mutex);
+    if (aAlarms == m_alarms)
+        return;
+    m_alarms = aAlarms;
+    m_alarmsChanged = true;
+    m_wake.wakeAll();
+}
+
 void MqttPublisher::run()
 {
     m_status = MqttStatus{};
@@ -145,6 +175,13 @@ void MqttPublisher::run()
     // Losses of earlier runs are counted on the status topic, but told only once.
     m_reportedLoss = spool.droppedSamples();
     m_lostOnStatusTopic = spool.droppedSamples();
+
+    m_eventsInFlight.clear();
+    m_eventSpool = std::make_unique<MqttSpool>(m_spoolFolder + QLatin1String(MqttConstants::kEventSpoolSuffix), m_limits);
+    if (!m_eventSpool->open(&error)) {
+        qWarning().noquote() << QStringLiteral("MQTT spool of the events: %1; events are not published").arg(error);
+        m_eventSpool.reset();
+    }
 
     setState(MqttStatus::State::Connecting, QString());
     QElapsedTimer clock;
@@ -176,6 +213,8 @@ void MqttPublisher::run()
         } else {
             if (m_status.state == MqttStatus::State::Connected) {
                 publishMeta();
+                publishAlarms();
+                pumpEvents();
                 pump(spool);
             }
             const int rc = mosquitto_loop(m_client, MqttConstants::kLoopWaitMs, 1);
@@ -198,12 +237,18 @@ void MqttPublisher::run()
                     spool.rewind();
                     m_inFlight.clear();
                     m_lastSentSequence = spool.acknowledgedThrough();
+                    m_eventsInFlight.clear();
+                    if (m_eventSpool) {
+                        m_eventSpool->rewind();
+                        m_lastSentEvent = m_eventSpool->acknowledgedThrough();
+                    }
                     m_retryMs = MqttConstants::kFirstRetryMs;
                     m_status.reachedBroker = true;
                     publishStatus(MqttConstants::kOnline);
                     {
                         QMutexLocker lock(&m_mutex);
                         m_metaChanged = !m_meta.isEmpty();
+                        m_alarmsChanged = !m_alarms.isEmpty();
                     }
                     setState(MqttStatus::State::Connected, QString());
                 } else {
@@ -215,8 +260,11 @@ void MqttPublisher::run()
                 dropClient(QStringLiteral("the broker did not answer the connection"));
                 nextAttemptMs = clock.elapsed() + m_retryMs;
             }
-            if (m_status.state == MqttStatus::State::Connected)
+            if (m_status.state == MqttStatus::State::Connected) {
                 spool.acknowledgeThrough(acknowledgedThrough());
+                if (m_eventSpool)
+                    m_eventSpool->acknowledgeThrough(doneThrough(m_lastSentEvent, m_eventsInFlight));
+            }
         }
         const qint64 now = clock.elapsed();
         if (now >= nextSecondMs) {
@@ -241,10 +289,18 @@ void MqttPublisher::run()
     reportLoss(spool, true);
     if (m_client && m_status.state == MqttStatus::State::Connected) {
         // What the broker has acknowledged by now is not sent again at the next start.
+        publishAlarms();
+        pumpEvents();
         pump(spool);
         m_lostOnStatusTopic = spool.droppedSamples();
         sayGoodbye();
         spool.acknowledgeThrough(acknowledgedThrough());
+        if (m_eventSpool)
+            m_eventSpool->acknowledgeThrough(doneThrough(m_lastSentEvent, m_eventsInFlight));
+    }
+    if (m_eventSpool) {
+        m_eventSpool->close();
+        m_eventSpool.reset();
     }
     if (m_client) {
         mosquitto_destroy(m_client);
@@ -256,8 +312,60 @@ void MqttPublisher::run()
     spool.close();
 }
 
+void MqttPublisher::drainEvents()
+{
+    std::deque<AlarmEvent> events;
+    {
+        QMutexLocker lock(&m_mutex);
+        events.swap(m_eventHandOver);
+    }
+    if (!m_eventSpool)
+        return;
+    for (const AlarmEvent& event : events) {
+        QString error;
+        const QByteArray payload = StreamMessage::buildEvent(m_eventSpool->nextSequence(), event);
+        if (!m_eventSpool->append(event.time, 0, payload, &error))
+            qWarning().noquote() << QStringLiteral("MQTT spool of the events: %1; an event is lost").arg(error);
+    }
+}
+
+void MqttPublisher::pumpEvents()
+{
+    if (!m_eventSpool)
+        return;
+    const QByteArray eventsTopic = topic(m_target, MqttConstants::kEventsTopic);
+    MqttSpool::Record record;
+    while (m_eventsInFlight.size() < size_t(MqttConstants::kMaxInFlight) && m_eventSpool->readNext(&record)) {
+        int mid = 0;
+        const int rc = mosquitto_publish(m_client, &mid, eventsTopic.constData(), int(record.payload.size()),
+                                         record.payload.constData(), MqttConstants::kQos, false);
+        if (rc != MOSQ_ERR_SUCCESS) {
+            m_eventSpool->rewind();
+            break;
+        }
+        m_eventsInFlight.emplace(mid, record.sequence);
+        m_lastSentEvent = record.sequence;
+    }
+}
+
+void MqttPublisher::publishAlarms()
+{
+    QByteArray alarms;
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_alarmsChanged)
+            return;
+        m_alarmsChanged = false;
+        alarms = m_alarms;
+    }
+    const QByteArray alarmsTopic = topic(m_target, MqttConstants::kAlarmsTopic);
+    mosquitto_publish(m_client, nullptr, alarmsTopic.constData(), int(alarms.size()), alarms.constData(),
+                      MqttConstants::kQos, true);
+}
+
 void MqttPublisher::drainHandOver(MqttSpool& aSpool)
 {
+    drainEvents();
     std::deque<QList<DeviceStreamData>> batches;
     QByteArray channels;
     quint64 droppedBatches = 0;
@@ -349,16 +457,13 @@ void MqttPublisher::dropClient(const QString& aReason)
         m_client = nullptr;
     }
     m_inFlight.clear();
+    m_eventsInFlight.clear();
     setState(MqttStatus::State::Reconnecting, aReason);
 }
 
 quint64 MqttPublisher::acknowledgedThrough() const
 {
-    // The broker acknowledges in any order; everything before the oldest in flight is done.
-    quint64 through = m_lastSentSequence;
-    for (const auto& [mid, sequence] : m_inFlight)
-        through = std::min(through, sequence - 1);
-    return through;
+    return doneThrough(m_lastSentSequence, m_inFlight);
 }
 
 void MqttPublisher::pump(MqttSpool& aSpool)
@@ -509,7 +614,7 @@ void MqttPublisher::reportLoss(MqttSpool& aSpool, bool aNow)
 void MqttPublisher::waitForWork(int aMs)
 {
     QMutexLocker lock(&m_mutex);
-    if (m_handOver.empty() && !m_stopRequested && aMs > 0)
+    if (m_handOver.empty() && m_eventHandOver.empty() && !m_stopRequested && aMs > 0)
         m_wake.wait(&m_mutex, ulong(aMs));
 }
 
@@ -527,6 +632,7 @@ void MqttPublisher::onPublish(mosquitto*, void* aSelf, int aMid)
         self->m_goodbyeMid = 0;
     if (self->m_inFlight.erase(aMid) > 0)
         ++self->m_ackedThisSecond;
+    self->m_eventsInFlight.erase(aMid);
 }
 
 void MqttPublisher::onLog(mosquitto*, void* aSelf, int aLevel, const char* aText)

@@ -2,6 +2,7 @@
 
 #include "MqttSpool.h"
 #include "MqttTarget.h"
+#include "alarms/AlarmEvent.h"
 #include "session/DeviceStreamData.h"
 
 #include <QByteArray>
@@ -16,6 +17,7 @@
 
 #include <deque>
 #include <map>
+#include <memory>
 
 struct mosquitto;
 
@@ -42,7 +44,9 @@ Q_DECLARE_METATYPE(MqttStatus)
 // broker's queues for its subscribers can take (MqttTarget::catchUpSpeed). A batch that is
 // lost (the disk refused it, the hand-over was full) uses up its sequence number, so that
 // subscribers see the gap, and is counted. The sample path only hands batches over; nothing
-// here ever waits for it.
+// here ever waits for it. Events take the same way through a spool of their own, with their
+// own sequence numbers, and go out before waiting samples; the alarms raised now are one
+// retained message, like the meta message.
 class MqttPublisher : public QThread
 {
     Q_OBJECT
@@ -65,6 +69,10 @@ public:
     void setMeta(const QByteArray& aMeta);
     // Queues a batch for the spool; false (and counted) when the thread has fallen far behind.
     bool enqueue(QList<DeviceStreamData> aSamples);
+    // Queues an event for the events topic.
+    void enqueueEvent(const AlarmEvent& aEvent);
+    // The retained alarms message (JSON), sent at every connection and whenever it changes.
+    void setActiveAlarms(const QByteArray& aAlarms);
 
     static MqttSpool::Limits defaultLimits();
 
@@ -87,6 +95,9 @@ private:
     void pump(MqttSpool& aSpool);
     quint64 acknowledgedThrough() const;
     void publishMeta();
+    void publishAlarms();
+    void drainEvents();
+    void pumpEvents();
     void sayGoodbye();
     void setState(MqttStatus::State aState, const QString& aReason);
     void reportStatus(MqttSpool& aSpool);
@@ -113,6 +124,9 @@ private:
     QByteArray m_channelsJson;
     QByteArray m_meta;
     bool m_metaChanged = false;
+    std::deque<AlarmEvent> m_eventHandOver;
+    QByteArray m_alarms;
+    bool m_alarmsChanged = false;
     quint64 m_droppedInHandOver = 0;
     bool m_stopRequested = false;
     // The spool's opening, told by the thread to start().
@@ -128,6 +142,9 @@ private:
     int m_goodbyeMid = 0;
     std::map<int, quint64> m_inFlight;   // message id -> sequence
     quint64 m_lastSentSequence = 0;
+    std::unique_ptr<MqttSpool> m_eventSpool;
+    std::map<int, quint64> m_eventsInFlight;
+    quint64 m_lastSentEvent = 0;
     MqttStatus m_status;
     int m_ackedThisSecond = 0;
     int m_retryMs = 0;

@@ -1,6 +1,7 @@
 #include "MqttSampleFeed.h"
 
 #include "MqttConstants.h"
+#include "StreamMessage.h"
 #include "platform/AppPaths.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,8 @@ bool MqttSampleFeed::start(const MqttTarget& aTarget, const QString& aSpoolFolde
     stop();
     m_target = aTarget;
     m_batch.clear();
+    // A new run has raised nothing yet: a retained list a crashed run left behind is replaced.
+    m_publisher.setActiveAlarms(StreamMessage::alarmsJson({}));
     if (!m_publisher.start(aTarget, aSpoolFolder, aLimits, aError)) {
         m_status = MqttStatus{};
         m_status.reason = *aError;
@@ -118,6 +121,20 @@ void MqttSampleFeed::onMessageReceived(const DeviceStreamData& aMessage)
 {
     if (m_running)
         m_batch.append(aMessage);
+}
+
+void MqttSampleFeed::onEventReceived(const AlarmEvent& aEvent)
+{
+    if (!m_running)
+        return;
+    // The samples before the event leave first, so a subscriber never sees an event ahead of them.
+    handOverBatch();
+    m_publisher.enqueueEvent(aEvent);
+}
+
+void MqttSampleFeed::onAlarmsChanged(const QList<AlarmEvent>& aRaised)
+{
+    m_publisher.setActiveAlarms(StreamMessage::alarmsJson(aRaised));
 }
 
 void MqttSampleFeed::handOverBatch()

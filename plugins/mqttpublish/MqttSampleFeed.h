@@ -51,6 +51,8 @@ public:
 
 public slots:
     void onMessageReceived(const DeviceStreamData& aMessage);
+    void onEventReceived(const AlarmEvent& aEvent);
+    void onAlarmsChanged(const QList<AlarmEvent>& aRaised);
 
 signals:
     void statusChanged();

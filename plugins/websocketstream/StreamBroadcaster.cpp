@@ -101,6 +101,16 @@ void StreamBroadcaster::onMessageReceived(const DeviceStreamData& aMessage)
         m_batch.append(aMessage);
 }
 
+void StreamBroadcaster::onEventReceived(const AlarmEvent& aEvent)
+{
+    if (!m_running)
+        return;
+    // The samples before the event go first, so the event follows the sample that caused it.
+    handOverBatch();
+    StreamServer* server = m_server;
+    QMetaObject::invokeMethod(server, [server, aEvent] { server->publishEvent(aEvent); });
+}
+
 void StreamBroadcaster::handOverBatch()
 {
     if (m_batch.isEmpty())

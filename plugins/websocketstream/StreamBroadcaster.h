@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alarms/AlarmEvent.h"
 #include "session/DeviceStreamData.h"
 
 #include <QList>
@@ -51,6 +52,7 @@ public:
 
 public slots:
     void onMessageReceived(const DeviceStreamData& aMessage);
+    void onEventReceived(const AlarmEvent& aEvent);
 
 signals:
     void runningChanged();

@@ -57,4 +57,41 @@ QByteArray build(quint64 aSequence, const QByteArray& aChannelsJson, const QList
     return text;
 }
 
+namespace {
+
+QJsonValue valueOrNull(double aValue)
+{
+    return std::isfinite(aValue) ? QJsonValue(aValue) : QJsonValue(QJsonValue::Null);
+}
+
+QJsonValue channelOrNull(int aChannel)
+{
+    return aChannel >= 1 && aChannel <= kChannelCount ? QJsonValue(aChannel) : QJsonValue(QJsonValue::Null);
+}
+
+} // namespace
+
+QByteArray buildEvent(quint64 aSequence, const AlarmEvent& aEvent)
+{
+    const QJsonObject object{{QStringLiteral("sequence"), double(aSequence)},
+                             {QStringLiteral("event"), QLatin1String(AlarmEvent::kindName(aEvent.kind))},
+                             {QStringLiteral("time"), aEvent.time},
+                             {QStringLiteral("channel"), channelOrNull(aEvent.channel)},
+                             {QStringLiteral("value"), valueOrNull(aEvent.value)},
+                             {QStringLiteral("text"), aEvent.text}};
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray alarmsJson(const QList<AlarmEvent>& aRaised)
+{
+    QJsonArray alarms;
+    for (const AlarmEvent& alarm : aRaised) {
+        alarms.append(QJsonObject{{QStringLiteral("channel"), channelOrNull(alarm.channel)},
+                                  {QStringLiteral("rule"), alarm.text},
+                                  {QStringLiteral("raised"), alarm.time},
+                                  {QStringLiteral("worst"), valueOrNull(alarm.value)}});
+    }
+    return QJsonDocument(alarms).toJson(QJsonDocument::Compact);
+}
+
 } // namespace StreamMessage

@@ -132,6 +132,17 @@ void StreamServer::publish(const QList<DeviceStreamData>& aSamples)
     }
 }
 
+void StreamServer::publishEvent(const AlarmEvent& aEvent)
+{
+    if (!m_server)
+        return;
+    const QByteArray message = StreamMessage::buildEvent(++m_sequence, aEvent);
+    for (auto& [socket, client] : m_clients) {
+        client.backlog.push(message);
+        pump(client);
+    }
+}
+
 void StreamServer::countDroppedBeforeHandOver(int aMessages)
 {
     m_droppedBeforeHandOver += quint64(aMessages);

@@ -2,6 +2,7 @@
 
 #include "ClientBacklog.h"
 #include "ThrottledLog.h"
+#include "alarms/AlarmEvent.h"
 #include "session/DeviceStreamData.h"
 
 #include <QByteArray>
@@ -39,6 +40,8 @@ public:
 
     void setChannels(const QStringList& aNames, const QStringList& aUnits);
     void publish(const QList<DeviceStreamData>& aSamples);
+    // An event is a message of its own, numbered in the same sequence as the samples' messages.
+    void publishEvent(const AlarmEvent& aEvent);
     // Messages lost before the network thread took them.
     void countDroppedBeforeHandOver(int aMessages);
 

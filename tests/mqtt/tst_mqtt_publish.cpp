@@ -15,6 +15,9 @@
 #include "plugins/websocketstream/StreamMessage.h"
 
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -115,6 +118,66 @@ private slots:
         QCOMPARE(feed.status().droppedSamples, quint64(0));
         feed.stop();
         QVERIFY2(segmentFiles(spool).isEmpty(), qPrintable(segmentFiles(spool).join(' ')));
+    }
+
+    // Events follow the samples' rules: spooled while the broker is away, then sent in order with
+    // consecutive sequence numbers of their own, which go on across a restart of the program;
+    // the raised alarms are retained, the newest list winning.
+    void eventsWaitForTheBrokerInOrder()
+    {
+        MqttTestBroker broker(m_folder->filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        MqttTestSubscriber subscriber(QStringLiteral("events"), QLatin1String(kPrefix), broker.port());
+        QVERIFY(subscriber.start());
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.isSubscribed(), 5000);
+        const QString eventsTopic = QLatin1String(kPrefix) + QLatin1String(MqttConstants::kEventsTopic);
+        const QString alarmsTopic = QLatin1String(kPrefix) + QLatin1String(MqttConstants::kAlarmsTopic);
+        const auto event = [](int i) {
+            return AlarmEvent{1767555303.0 + i, 1, i % 2 ? AlarmEvent::Kind::AlarmCleared : AlarmEvent::Kind::AlarmRaised,
+                              double(i), QStringLiteral("1 > 0.5")};
+        };
+
+        const QString spool = m_folder->filePath(QStringLiteral("spool"));
+        auto feed = std::make_unique<MqttSampleFeed>();
+        QVERIFY2(feed->start(anonymousTarget(broker.port()), spool, &error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(feed->status().state, MqttStatus::State::Connected, 10000);
+        feed->onEventReceived(event(0));
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages(eventsTopic).size(), 1, kDeliveryTimeoutMs);
+
+        broker.stop();
+        QTRY_COMPARE_WITH_TIMEOUT(feed->status().state, MqttStatus::State::Reconnecting, 5000);
+        for (int i = 1; i <= 3; ++i)
+            feed->onEventReceived(event(i));
+        feed->onAlarmsChanged({event(2)});
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages(eventsTopic).size(), 4, kDeliveryTimeoutMs);
+        // The program ends and starts again with the same spool.
+        feed.reset();
+        feed = std::make_unique<MqttSampleFeed>();
+        QVERIFY2(feed->start(anonymousTarget(broker.port()), spool, &error), qPrintable(error));
+        feed->onEventReceived(event(4));
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages(eventsTopic).size(), 5, kDeliveryTimeoutMs);
+
+        const QList<MqttTestSubscriber::Message> events = subscriber.messages(eventsTopic);
+        const qint64 first = QJsonDocument::fromJson(events[0].payload).object().value("sequence").toInteger();
+        for (int i = 0; i < events.size(); ++i) {
+            const QJsonObject message = QJsonDocument::fromJson(events[i].payload).object();
+            QCOMPARE(message.value("sequence").toInteger(), first + i);
+            QCOMPARE(message.value("time").toDouble(), event(i).time);
+        }
+        // Retained: what is raised now, read as a late dashboard does.
+        MqttTestSubscriber late(QStringLiteral("late"), QLatin1String(kPrefix), broker.port());
+        QVERIFY(late.start());
+        QTRY_VERIFY_WITH_TIMEOUT(!late.messages(alarmsTopic).isEmpty(), 10000);
+        const QJsonArray raised = QJsonDocument::fromJson(late.messages(alarmsTopic).last().payload).array();
+        // The new program started with nothing raised.
+        QCOMPARE(raised.size(), 0);
+        feed->onAlarmsChanged({event(4)});
+        QTRY_VERIFY_WITH_TIMEOUT(QJsonDocument::fromJson(late.messages(alarmsTopic).last().payload).array().size() == 1,
+                                 10000);
+        feed->stop();
     }
 
     void startedWhileTheBrokerIsDownAndAgainWithASpoolWaiting()

@@ -9,6 +9,7 @@
 #include "MqttConstants.h"
 
 #include "../record/RecordCsv.h"
+#include "alarms/EventLog.h"
 #include "record/RecordExit.h"
 #include "sim/DeviceSimulator.h"
 
@@ -19,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QRegularExpression>
+#include <cmath>
 #include <csignal>
 #include <memory>
 
@@ -326,6 +329,89 @@ private slots:
         QVERIFY2(match.hasMatch(), qPrintable(err));
         // Two seconds at 1000/s, all of them lost.
         QVERIFY2(match.captured(1).toInt() >= 1900, qPrintable(err));
+        sim.stop();
+    }
+
+    // An alarm raised and cleared on the simulated samples: the same two events in the events
+    // file and on <prefix>/events, numbered one after the other (the spool keeps counting from
+    // an earlier run of the prefix), and <prefix>/alarms (retained) saying what is raised now.
+    void alarmEventsReachTheBroker()
+    {
+        QTemporaryDir dir;
+        MqttTestBroker broker(dir.filePath(QStringLiteral("broker")), MqttTestBroker::Mode::Anonymous);
+        QString error;
+        QVERIFY2(broker.prepare(&error), qPrintable(error));
+        QVERIFY2(broker.start(&error), qPrintable(error));
+        const QString prefix = QStringLiteral("lab/alarms");
+        MqttTestSubscriber subscriber(QStringLiteral("alarms"), prefix, broker.port());
+        QVERIFY(subscriber.start());
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.isSubscribed(), 5000);
+
+        DeviceSimulator::Options simOptions;
+        simOptions.linkPath = dir.filePath(QStringLiteral("ttyKORVEX0"));
+        DeviceSimulator sim(simOptions);
+        QVERIFY(sim.start());
+        sim.setChannelLevel(1, 0.5f);
+        const QString out = dir.filePath(QStringLiteral("out"));
+        QProcess recorder;
+        recorder.setProcessEnvironment(environmentIn(dir));
+        recorder.start(QStringLiteral(KORVEX4_RECORD),
+                       {QStringLiteral("--port"), sim.portPath(), QStringLiteral("--rate"), QStringLiteral("100"),
+                        QStringLiteral("--seconds"), QStringLiteral("3"), QStringLiteral("--channels"), QStringLiteral("1"),
+                        QStringLiteral("--output"), out, QStringLiteral("--quiet"), QStringLiteral("--alarm"),
+                        QStringLiteral("1 > 0.9 for 50ms"), QStringLiteral("--publish"),
+                        urlFor(QString(), broker.port(), prefix)});
+        QVERIFY(recorder.waitForStarted(5000));
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.samples().times.size() >= 50, kDeliveryTimeoutMs);
+        sim.setChannelLevel(1, 1.5f);
+        QTRY_VERIFY_WITH_TIMEOUT(subscriber.messages(prefix + QStringLiteral("/events")).size() >= 1, kDeliveryTimeoutMs);
+        sim.setChannelLevel(1, 0.5f);
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.state(), QProcess::NotRunning, 30000);
+        QCOMPARE(recorder.exitCode(), int(RecordExit::Done));
+
+        const QStringList files = RecordCsv::files(out).filter(QRegularExpression(QStringLiteral("_Save_part_0\\.csv$")));
+        QCOMPARE(files.size(), 1);
+        QFile eventsFile(EventLog::pathFor(out + QLatin1Char('/') + files.first()));
+        QVERIFY(eventsFile.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(eventsFile.readAll().mid(3)).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+
+        QTRY_COMPARE_WITH_TIMEOUT(subscriber.messages(prefix + QStringLiteral("/events")).size(), 2, kDeliveryTimeoutMs);
+        const QList<MqttTestSubscriber::Message> events = subscriber.messages(prefix + QStringLiteral("/events"));
+        const char* kinds[] = {"alarm raised", "alarm cleared"};
+        const qint64 first = QJsonDocument::fromJson(events[0].payload).object().value(QStringLiteral("sequence")).toInteger();
+        QVERIFY(first >= 1);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(!events[i].retained);
+            const QJsonObject event = QJsonDocument::fromJson(events[i].payload).object();
+            QCOMPARE(event.value(QStringLiteral("sequence")).toInteger(), first + i);
+            QCOMPARE(event.value(QStringLiteral("event")).toString(), QLatin1String(kinds[i]));
+            QCOMPARE(event.value(QStringLiteral("channel")).toInt(), 1);
+            QCOMPARE(event.value(QStringLiteral("text")).toString(), QStringLiteral("1 > 0.9 for 50ms"));
+            QCOMPARE(event.value(QStringLiteral("value")).toDouble(), 1.5);
+            // The same time as the file's line, to the millisecond.
+            const QDateTime fileTime = QDateTime::fromString(lines[i + 1].section(';', 0, 0), Qt::ISODateWithMs);
+            QCOMPARE(qint64(std::llround(event.value(QStringLiteral("time")).toDouble() * 1000.0)),
+                     fileTime.toMSecsSinceEpoch());
+        }
+
+        // The alarms topic went from none to the raised alarm and back to none.
+        QStringList alarms;
+        for (const MqttTestSubscriber::Message& message : subscriber.messages(prefix + QStringLiteral("/alarms"))) {
+            const QJsonArray raised = QJsonDocument::fromJson(message.payload).array();
+            alarms.append(raised.isEmpty() ? QStringLiteral("none")
+                                           : raised[0].toObject().value(QStringLiteral("rule")).toString());
+        }
+        QCOMPARE(alarms, (QStringList{"none", "1 > 0.9 for 50ms", "none"}));
+
+        // Retained: a dashboard that comes later learns that nothing is raised.
+        QProcess sub;
+        sub.start(QStringLiteral("mosquitto_sub"),
+                  {QStringLiteral("-h"), QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(broker.port()),
+                   QStringLiteral("-t"), prefix + QStringLiteral("/alarms"), QStringLiteral("-C"), QStringLiteral("1"),
+                   QStringLiteral("-W"), QStringLiteral("10")});
+        QVERIFY(sub.waitForFinished(15000));
+        QCOMPARE(sub.readAllStandardOutput().trimmed(), QByteArray("[]"));
         sim.stop();
     }
 };

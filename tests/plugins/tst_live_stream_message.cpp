@@ -11,6 +11,7 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 class TestLiveStreamMessage : public QObject
@@ -57,6 +58,28 @@ private slots:
         QVERIFY(odd[1].isNull());
         QCOMPARE(float(odd[2].toDouble()), 123456.7f);
         QCOMPARE(float(odd[3].toDouble()), -1e-6f);
+    }
+
+    // An event of no channel and without a value says so with nulls; the alarms list names each
+    // raised rule with its worst value.
+    void eventAndAlarmsJson()
+    {
+        const QJsonObject gap = QJsonDocument::fromJson(StreamMessage::buildEvent(
+            9, {20.5, 0, AlarmEvent::Kind::NoData, std::nan(""), QString()})).object();
+        QCOMPARE(gap.value("sequence").toInt(), 9);
+        QCOMPARE(gap.value("event").toString(), QStringLiteral("no data"));
+        QVERIFY(gap.value("channel").isNull());
+        QVERIFY(gap.value("value").isNull());
+
+        QCOMPARE(StreamMessage::alarmsJson({}), QByteArray("[]"));
+        const QJsonArray alarms = QJsonDocument::fromJson(StreamMessage::alarmsJson(
+            {{30.25, 3, AlarmEvent::Kind::AlarmRaised, -21.5, QStringLiteral("3 < -20")}})).array();
+        QCOMPARE(alarms.size(), 1);
+        const QJsonObject alarm = alarms[0].toObject();
+        QCOMPARE(alarm.value("channel").toInt(), 3);
+        QCOMPARE(alarm.value("rule").toString(), QStringLiteral("3 < -20"));
+        QCOMPARE(alarm.value("raised").toDouble(), 30.25);
+        QCOMPARE(alarm.value("worst").toDouble(), -21.5);
     }
 
     void backlog_data()
@@ -150,6 +173,20 @@ private slots:
         server.publish({sample, sample});
         QTRY_COMPARE(messages.size(), 2);
         QCOMPARE(QJsonDocument::fromJson(messages[1].toUtf8()).object().value("sequence").toInt(), 2);
+
+        // An event is a message of its own, in the same sequence.
+        server.publishEvent({13.0, 2, AlarmEvent::Kind::AlarmRaised, 5.75, QStringLiteral("2 > 5")});
+        server.publish({sample});
+        QTRY_COMPARE(messages.size(), 4);
+        const QJsonObject event = QJsonDocument::fromJson(messages[2].toUtf8()).object();
+        QCOMPARE(event.value("sequence").toInt(), 3);
+        QCOMPARE(event.value("event").toString(), QStringLiteral("alarm raised"));
+        QCOMPARE(event.value("time").toDouble(), 13.0);
+        QCOMPARE(event.value("channel").toInt(), 2);
+        QCOMPARE(event.value("value").toDouble(), 5.75);
+        QCOMPARE(event.value("text").toString(), QStringLiteral("2 > 5"));
+        QVERIFY(!event.contains("samples"));
+        QCOMPARE(QJsonDocument::fromJson(messages[3].toUtf8()).object().value("sequence").toInt(), 4);
 
         server.stop();
         QVERIFY(!server.isListening());

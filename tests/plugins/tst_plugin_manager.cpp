@@ -188,6 +188,12 @@ private slots:
         QCOMPARE(alpha->property("lastTime").toDouble(), 1003.0);
         QCOMPARE(noSlot->property("received").toInt(), 0);
 
+        // Events and the raised alarms reach the objects that have the slots, and only those.
+        emit manager.sendEventToPlugin({1004.0, 1, AlarmEvent::Kind::AlarmRaised, 2.0, QStringLiteral("1 > 1")});
+        emit manager.sendAlarmsToPlugin({{1004.0, 1, AlarmEvent::Kind::AlarmRaised, 2.0, QStringLiteral("1 > 1")}});
+        QCOMPARE(alpha->property("lastEvent").toString(), QStringLiteral("alarm raised"));
+        QCOMPARE(alpha->property("raisedAlarms").toInt(), 1);
+
         QCOMPARE(manager.entryComponentByName(QStringLiteral("Alpha")), QStringLiteral("qrc:/alpha/Entry.qml"));
         QCOMPARE(manager.entryComponentByName(QStringLiteral("NoSlot")), QString());
         QCOMPARE(manager.entryComponentByName(QStringLiteral("alpha")), QString());

@@ -34,10 +34,12 @@ struct RecordCsv
         return csv;
     }
 
-    // Recording files in a folder, oldest name first.
+    // Recording files in a folder, oldest name first; the events files beside them are not.
     static QStringList files(const QString& folder)
     {
-        return QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+        QStringList recordings = QDir(folder).entryList({QStringLiteral("*.csv")}, QDir::Files, QDir::Name);
+        recordings.removeIf([](const QString& name) { return name.endsWith(QLatin1String("_events.csv")); });
+        return recordings;
     }
 
     // Milliseconds since the epoch of a row's first field; -1 when it is no time.

@@ -80,6 +80,17 @@ private slots:
         bad("CA file for a plain database", {"--influx", "http://db/write?db=k", "--ca-file", "ca.crt"},
             "--ca-file needs --publish with an mqtts:// address or --influx with an https:// one");
         bad("option twice", {"--rate", "20", "--rate", "50"}, "--rate is given more than once");
+        bad("alarm that cannot be read", {"--alarm", "1 > 0.9 for 100"},
+            "--alarm \"1 > 0.9 for 100\": cannot read the time \"100\"");
+        bad("alarm on channel 7", {"--alarm", "7 > 1"}, "--alarm \"7 > 1\": cannot read the channel \"7\"");
+        bad("crossing as an alarm", {"--alarm", "1 rises 2"}, "a crossing fires a trigger, not an alarm");
+        bad("trigger that cannot be read", {"--trigger", "2 falls zero"}, "--trigger \"2 falls zero\": cannot read the level \"zero\"");
+        bad("pre without trigger", {"--pre", "5"}, "--pre, --post and --retrigger need --trigger");
+        bad("pre beyond the ring", {"--trigger", "1 rises 2", "--pre", "601"}, "--pre must be a number of seconds from 0 to 600");
+        bad("negative post", {"--trigger", "1 rises 2", "--post", "-1"}, "--post must be");
+        bad("retrigger word", {"--trigger", "1 rises 2", "--retrigger", "again"}, "--retrigger must be extend or count");
+        bad("trigger without a file", {"--trigger", "1 rises 2", "--publish", "mqtt://b/p", "--no-file"},
+            "--trigger writes capture files");
         bad("CA file without TLS", {"--publish", "mqtt://broker/lab", "--ca-file", "ca.crt"},
             "--ca-file needs --publish with an mqtts:// address");
         bad("catch-up without publishing", {"--catch-up", "20"}, "--catch-up needs --publish or --influx");
@@ -149,6 +160,28 @@ private slots:
         QVERIFY(result.options.noFile);
     }
 
+    void rulesAndCaptures()
+    {
+        const RecordArguments::Result result = RecordArguments::parse(
+            {"--alarm", "1 > 0.9 for 100ms hysteresis 0.05", "--alarm=3 < -20", "--trigger", "2 falls 0",
+             "--pre", "2.5", "--post", "0", "--retrigger", "count"});
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        const RecordOptions& o = result.options;
+        QCOMPARE(o.alarms.size(), 2);
+        QCOMPARE(o.alarms[0].text(), QStringLiteral("1 > 0.9 for 100ms hysteresis 0.05"));
+        QCOMPARE(o.alarms[1].text(), QStringLiteral("3 < -20"));
+        QCOMPARE(o.triggers.size(), 1);
+        QCOMPARE(o.triggers[0].kind, AlarmRule::Kind::Falls);
+        QCOMPARE(o.preSeconds, 2.5);
+        QCOMPARE(o.postSeconds, 0.0);
+        QVERIFY(o.retriggerCounts);
+        // Defaults: 10 s each side, a later trigger extends the capture.
+        const RecordOptions d = RecordArguments::parse({"--trigger", "1 > 2"}).options;
+        QCOMPARE(d.preSeconds, 10.0);
+        QCOMPARE(d.postSeconds, 10.0);
+        QVERIFY(!d.retriggerCounts);
+    }
+
     void databaseOptions()
     {
         const RecordArguments::Result result = RecordArguments::parse(
@@ -183,9 +216,10 @@ private slots:
                                                "[--output DIR] [--config FILE.ini] [--notes TEXT] "
                                                "[--channels 1,2,3,4] [--publish URL] [--password-file FILE] "
                                                "[--influx URL] [--token-file FILE] [--device NAME] [--ca-file FILE] "
-                                               "[--catch-up X] [--no-file] [--quiet] [--disk-reserve MB]"));
+                                               "[--catch-up X] [--alarm RULE]... [--trigger RULE]... [--pre S] [--post S] "
+                                               "[--retrigger extend|count] [--no-file] [--quiet] [--disk-reserve MB]"));
         // One line per option, the help switch included.
-        QCOMPARE(lines.size(), 1 + 18);
+        QCOMPARE(lines.size(), 1 + 23);
         QVERIFY(lines.last().trimmed().startsWith(QStringLiteral("--help")));
     }
 };

@@ -6,6 +6,7 @@
 #include "SimTestPort.h"
 
 #include "sim/DeviceSimulator.h"
+#include "sim/SimConsole.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -90,6 +91,7 @@ class TestSimStream : public QObject
 private slots:
     void thousandPerSecondWithoutGap();
     void packetLogListsWhatReachedTheLine();
+    void levelCommandSetsWhatAChannelCarries();
     void stallKinds_data();
     void stallKinds();
 };
@@ -189,6 +191,46 @@ void TestSimStream::packetLogListsWhatReachedTheLine()
     QCOMPARE(received.size() % 40, 0);
     QCOMPARE(logged, expected);
     QCOMPARE(logged.filter(QStringLiteral(" c")).size(), 3);
+}
+
+// "level CH V" makes the channel carry exactly V from the next packet; "off" gives its signal back.
+void TestSimStream::levelCommandSetsWhatAChannelCarries()
+{
+    QTemporaryDir dir;
+    DeviceSimulator::Options o;
+    o.linkPath = dir.filePath(QStringLiteral("ttyKORVEX0"));
+    auto sim = std::make_unique<DeviceSimulator>(o);
+    QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+    SimConsole console(*sim);
+    QVERIFY(console.execute(QStringLiteral("level 5 1")).startsWith(QLatin1String("error")));
+    QVERIFY(console.execute(QStringLiteral("level 2 high")).startsWith(QLatin1String("error")));
+    QCOMPARE(console.execute(QStringLiteral("level 2 -2.5")), QStringLiteral("ok"));
+
+    SimTestPort port;
+    QVERIFY2(port.open(sim->portPath()), qPrintable(port.port().errorString()));
+    port.send(QByteArray::fromHex("040000000000"));
+    port.send(QByteArray::fromHex("010000000001"));
+    QByteArray received;
+    QObject::connect(&port.port(), &QSerialPort::readyRead, &port.port(), [&] { received.append(port.port().readAll()); });
+    auto channel2 = [&](qsizetype packet) {
+        float v;
+        std::memcpy(&v, received.constData() + packet * 40 + 4, 4);
+        return v;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() >= 20 * 40, 5000);
+    for (qsizetype i = 0; i < 20; ++i)
+        QCOMPARE(channel2(i), -2.5f);
+
+    QCOMPARE(console.execute(QStringLiteral("level 2 off")), QStringLiteral("ok"));
+    const qsizetype before = received.size() / 40;
+    // Packets already on their way keep the level; those generated later carry the signal.
+    QTRY_VERIFY_WITH_TIMEOUT(received.size() / 40 >= before + 100, 5000);
+    int others = 0;
+    for (qsizetype i = before + 50; i < before + 100; ++i)
+        others += channel2(i) != -2.5f;
+    QCOMPARE(others, 50);
+    port.send(QByteArray::fromHex("010000000000"));
+    sim->stop();
 }
 
 // The three ways a stream stops for a second, as the client sees them at the packet after the
