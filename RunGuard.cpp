@@ -1,5 +1,7 @@
 #include "RunGuard.h"
 
+#include "platform/UserAccount.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 
@@ -12,6 +14,17 @@ QString RunGuard::keyHash(const QString& key, const QString& salt)
     QByteArray data = key.toUtf8();
     data.append(salt.toUtf8());
     return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+}
+
+QString RunGuard::userKey(const QString& programKey, const QString& account)
+{
+    return programKey + QLatin1Char('/') + account;
+}
+
+QString RunGuard::keyForThisProcess(const QString& programKey)
+{
+    const QString instance = qEnvironmentVariable(kInstanceVariable);
+    return userKey(programKey, instance.isEmpty() ? UserAccount::currentName() : instance);
 }
 
 RunGuard::RunGuard(const QString& key)

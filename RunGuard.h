@@ -5,13 +5,25 @@
 #include <QString>
 #include <QSystemSemaphore>
 
-// Keeps a second copy of the program from running: the first copy holds a named
-// shared-memory segment for its lifetime, guarded by a named system semaphore.
+// Keeps a second copy of the program from running for the same user: the first copy holds a
+// named shared-memory segment for its lifetime, guarded by a named system semaphore. The names
+// come from the program's key and the user's account, so other accounts on the computer run a
+// copy of their own.
 class RunGuard : public QObject
 {
     Q_OBJECT
 public:
     enum class Outcome { Running, AnotherRunning, SystemError };
+
+    static constexpr char kProgramKey[] = "ATTBJEF 8669";
+    // Where set, this environment variable takes the account's place in the key: a test starts
+    // the program under a key of its own, beside the user's own copy.
+    static constexpr char kInstanceVariable[] = "KORVEX4_INSTANCE";
+
+    // The key of one account's copy.
+    static QString userKey(const QString& programKey, const QString& account);
+    // The key of this process: its account's, or the one the environment names.
+    static QString keyForThisProcess(const QString& programKey);
 
     explicit RunGuard(const QString& key);
     ~RunGuard() override;

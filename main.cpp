@@ -20,7 +20,6 @@
 #include <cstdio>
 
 namespace {
-constexpr char kRunGuardKey[] = "ATTBJEF 8669";
 constexpr char kOrganisationName[] = "Telmora_Measurement_Technologies";
 constexpr char kApplicationName[] = "KORVEX-4";
 constexpr char kExecutableName[] = "KORVEX-4";
@@ -30,7 +29,7 @@ constexpr char kRootDocument[] = "qrc:/mainWindow.qml";
 
 int main(int argc, char* argv[])
 {
-    RunGuard guard(QString::fromLatin1(kRunGuardKey));
+    RunGuard guard(RunGuard::keyForThisProcess(QString::fromLatin1(RunGuard::kProgramKey)));
     if (!guard.tryToRun()) {
         if (guard.lastOutcome() == RunGuard::Outcome::SystemError) {
             std::fprintf(stderr, "KORVEX-4: single-instance check failed: %s\n",

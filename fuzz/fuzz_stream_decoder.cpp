@@ -129,7 +129,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(decoder.measurementTime() >= lastMeasurementTime);
         lastMeasurementTime = decoder.measurementTime();
         FUZZ_CHECK(emitted.size() <= fed);
-        FUZZ_CHECK(emitted.size() == expected.size());
+        // Only the packet after a jump in the stamps may wait for the next batch.
+        FUZZ_CHECK(emitted.size() == expected.size()
+                   || (decoder.isHoldingSample() && emitted.size() + 1 == expected.size()));
         for (qsizetype k = before; k < emitted.size(); ++k) {
             const DeviceStreamData& sample = emitted.at(k);
             FUZZ_CHECK(std::isfinite(sample.timeOfMeasurement));

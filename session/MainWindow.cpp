@@ -864,6 +864,8 @@ void MainWindow::addRecordingNote(QString aText)
 
 void MainWindow::closeRecordingFile()
 {
+    // A sample held back after a jump in the device's stamps belongs in the file still.
+    m_decoder->releaseHeldSample();
     // Recording on trigger ends here too, armed or already past its armed time.
     m_alarms->capture()->disarm();
     if (!m_recorder->isRecordingInProgress()) {

@@ -15,6 +15,9 @@ inline constexpr double kMaxPeriodCorrection = 0.1;
 // A confirmed jump at or below this many milliseconds is a real pause of the device;
 // anything larger (or a counter that went backwards) is a reset of the device clock.
 inline constexpr quint32 kMaxRealPauseMs = 3599999;
+// After a silence, a device clock that moved this much less than the computer's clock stood
+// still with its stream: the time axis moves forward to the computer's clock.
+inline constexpr double kClockStandstillMs = 1000.0;
 
 // Statistics texts are emitted once the display decimation counter passes this value.
 inline constexpr int kStatisticsRefreshThreshold = 39;

@@ -3,6 +3,7 @@
 #include "session/AlarmMonitor.h"
 #include "session/CsvRecorder.h"
 #include "session/StreamConstants.h"
+#include "link/LinkTiming.h"
 #include "link/Protocol.h"
 
 #include <QDebug>
@@ -58,11 +59,8 @@ int StreamDecoder::packetLimitForRate(quint16 rateHz)
 
 void StreamDecoder::startMeasurement(qint64 wallClockMs)
 {
-    setTimeBase(wallClockMs, 0.0);
-    m_anchored = false;
-    m_resumeAfterGap = false;
-    m_pendingJump = false;
-    m_driftRemainderMs = 0.0;
+    m_timeBase.start(wallClockMs, LinkTiming::current().stallMs);
+    m_zaman = m_timeBase.lastTimeMs() / 1000.0;
     m_resetPending = true;
     if (m_alarms)
         m_alarms->restart();
@@ -70,10 +68,13 @@ void StreamDecoder::startMeasurement(qint64 wallClockMs)
 
 void StreamDecoder::continueAfterInterruption()
 {
-    m_anchored = false;
-    m_resumeAfterGap = true;
-    m_pendingJump = false;
-    m_driftRemainderMs = 0.0;
+    m_timeBase.markInterruption();
+}
+
+void StreamDecoder::releaseHeldSample()
+{
+    if (const std::optional<double> timeMs = m_timeBase.releaseHeld(m_periodMs))
+        deliver(*timeMs, m_heldValues);
 }
 
 void StreamDecoder::resetStatistics()
@@ -90,83 +91,14 @@ void StreamDecoder::setRecorder(CsvRecorder* recorder)
     m_recorder = recorder;
 }
 
-double StreamDecoder::advanceTimeBase(quint32 timestamp, double n)
-{
-    if (!m_anchored) {
-        const qint64 wallClockMs = QDateTime::currentMSecsSinceEpoch();
-        double incrementMs = 0.0;
-        if (m_resumeAfterGap) {
-            // Never before the last sample: the wall clock may lag the device's clock.
-            const double lastMs = double(m_anchorMs) + m_offsetMs;
-            const double nextMs = std::max(double(wallClockMs), lastMs + n);
-            incrementMs = nextMs - lastMs;
-            m_offsetMs += incrementMs;
-            setTimeBase(m_anchorMs, m_offsetMs);
-            m_resumeAfterGap = false;
-        } else {
-            setTimeBase(wallClockMs, 0.0);
-        }
-        m_lastTimestamp = timestamp;
-        m_anchored = true;
-        return incrementMs / 1000.0;
-    }
-
-    const quint32 d = timestamp - m_lastTimestamp;   // wraps: a step backwards is huge
-    const double dMs = d;
-    double incrementMs;
-
-    if (m_pendingJump) {
-        m_pendingJump = false;
-        m_lastTimestamp = timestamp;
-        const double p = dMs - 2.0 * n;
-        if (std::fabs(p) <= 2.0 * n) {
-            // Only the stamp before was wrong; its packet already took one period.
-            incrementMs = std::max(dMs - n, 0.0);
-        } else if (dMs > 4.0 * n && d <= kMaxRealPauseMs) {
-            ++m_timeGapEventCount;
-            qWarning().nospace() << "12e TS_GAP: gercek zaman boslugu uygulandi ms=" << p
-                                 << " dts1=" << m_firstJumpMs << " toplam_olay=" << m_timeGapEventCount;
-            incrementMs = dMs - n;
-        } else {
-            m_driftRemainderMs = 0.0;
-            qWarning().nospace() << "12e DEVICE_TS_RESET: ts sicramasi (dts1=" << m_firstJumpMs
-                                 << "), yeniden capalandi, kayda devam";
-            incrementMs = n;
-        }
-    } else if (dMs > kJumpPeriods * n) {
-        // Keep the old stamp: the next packet tells a bad stamp from a pause or a reset.
-        m_pendingJump = true;
-        m_firstJumpMs = dMs;
-        incrementMs = n;
-    } else {
-        m_lastTimestamp = timestamp;
-        const double e = dMs - n + m_driftRemainderMs;
-        const double limit = kMaxPeriodCorrection * n;
-        const double c = std::clamp(e, -limit, limit);
-        m_driftRemainderMs = e - c;
-        incrementMs = n + c;
-    }
-
-    setTimeBase(m_anchorMs, m_offsetMs + incrementMs);
-    return incrementMs / 1000.0;
-}
-
-void StreamDecoder::setTimeBase(qint64 anchorMs, double offsetMs)
-{
-    m_anchorMs = anchorMs;
-    m_offsetMs = offsetMs;
-    // Whole milliseconds since the epoch plus a small offset: no rounding builds up over hours.
-    m_zaman = (double(m_anchorMs) + m_offsetMs) / 1000.0;
-}
-
-void StreamDecoder::advanceRecordingClock()
+void StreamDecoder::advanceRecordingClock(double timeMs)
 {
     if (m_recorder && m_recorder->isFileOpen()) {
         if (!m_recordStarted) {
-            m_recordStartMs = double(m_anchorMs) + m_offsetMs;
+            m_recordStartMs = timeMs;
             m_recordStarted = true;
         }
-        m_recordElapsed = (double(m_anchorMs) + m_offsetMs - m_recordStartMs) / 1000.0;
+        m_recordElapsed = (timeMs - m_recordStartMs) / 1000.0;
     } else {
         m_recordElapsed = 0.0;
         m_recordStarted = false;
@@ -196,36 +128,50 @@ void StreamDecoder::accumulate(const std::array<float, 4>& values)
 
 void StreamDecoder::decodeFullBatch(const QByteArray& batch, const StreamParameters& parameters)
 {
-    const int limit = packetLimitForRate(parameters.rateHz);
+    const qsizetype count = std::min<qsizetype>(packetLimitForRate(parameters.rateHz), batch.size() / kPacketSize);
     const double n = nominalPeriodMs(parameters.rateHz);
+    m_periodMs = n;
+    m_rateHz = parameters.rateHz;
+    const qint64 arrivalMs = QDateTime::currentMSecsSinceEpoch();
 
-    for (qsizetype offset = 0, taken = 0; batch.size() - offset >= kPacketSize && taken < limit;
-         offset += kPacketSize, ++taken) {
-        const QByteArrayView packet(batch.constData() + offset, kPacketSize);
+    for (qsizetype i = 0; i < count; ++i) {
+        const QByteArrayView packet(batch.constData() + i * kPacketSize, kPacketSize);
         const std::array<float, 4> values = readChannelValues(packet);
-        const quint32 timestamp = Protocol::packetTimestamp(packet);
-
-        advanceTimeBase(timestamp, n);
-        advanceRecordingClock();
-
-        if (!isPlausible(values))
+        // The packets of a batch left the device a period apart, the last just before it arrived.
+        const qint64 sentMs = arrivalMs - qint64(std::llround(double(count - 1 - i) * n));
+        const StreamTimeBase::Placement placement = m_timeBase.place(Protocol::packetTimestamp(packet), n, sentMs);
+        if (placement.placesHeld)
+            deliver(placement.heldMs, m_heldValues);
+        if (placement.holdsPacket) {
+            m_heldValues = values;
             continue;
-
-        m_lastValues = values;
-        accumulate(values);
-
-        DeviceStreamData sample;
-        sample.timeOfMeasurement = m_zaman;
-        sample.analogData = {values[0], values[1], values[2], values[3]};
-        emit newValueReceived(sample);
-
-        if (m_recorder && m_recorder->isFileOpen())
-            m_recorder->writeRow(m_zaman, m_recordElapsed, values);
-        if (m_alarms)
-            m_alarms->onSample(m_zaman, values, parameters.rateHz);
+        }
+        deliver(placement.timeMs, values);
     }
 
     afterFullBatch(parameters);
+}
+
+void StreamDecoder::deliver(double timeMs, const std::array<float, 4>& values)
+{
+    m_zaman = timeMs / 1000.0;
+    advanceRecordingClock(timeMs);
+
+    if (!isPlausible(values))
+        return;
+
+    m_lastValues = values;
+    accumulate(values);
+
+    DeviceStreamData sample;
+    sample.timeOfMeasurement = m_zaman;
+    sample.analogData = {values[0], values[1], values[2], values[3]};
+    emit newValueReceived(sample);
+
+    if (m_recorder && m_recorder->isFileOpen())
+        m_recorder->writeRow(m_zaman, m_recordElapsed, values);
+    if (m_alarms)
+        m_alarms->onSample(m_zaman, values, m_rateHz);
 }
 
 void StreamDecoder::afterFullBatch(const StreamParameters& parameters)

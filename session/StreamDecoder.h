@@ -3,6 +3,7 @@
 #include "session/DeviceStreamData.h"
 #include "session/StatisticsData.h"
 #include "session/StreamParameters.h"
+#include "session/StreamTimeBase.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,9 +36,12 @@ public:
     void startMeasurement(qint64 wallClockMs);
 
     // The stream broke off (the port was lost, the device may have restarted): the next packet
-    // anchors the time axis to the wall clock again, never before the last sample, so the gap
-    // shows in the time column.
+    // is checked against the computer's clock, so the gap shows in the time column.
     void continueAfterInterruption();
+
+    // The samples end here (the recording closes): a sample held back after a jump in the
+    // device's stamps is delivered now rather than lost.
+    void releaseHeldSample();
 
     // Zeroes the accumulators; the next accepted sample restarts the statistics.
     void resetStatistics();
@@ -54,13 +58,16 @@ public:
     void flushStatistics(const StreamParameters& parameters);
     void decodeIdleBatch(const QByteArray& batch, const StreamParameters& parameters);
 
-    // Measurement time (seconds since the epoch) of the newest packet.
+    // Measurement time (seconds since the epoch) of the newest placed packet.
     double measurementTime() const { return m_zaman; }
+
+    // A packet after a jump in the device's stamps waits for the next one, which decides its time.
+    bool isHoldingSample() const { return m_timeBase.isHolding(); }
 
     // Elapsed seconds of the open recording; 0 when none is open.
     double recordingElapsed() const { return m_recordElapsed; }
-    int timeGapEventCount() const { return m_timeGapEventCount; }
-    double driftRemainderMs() const { return m_driftRemainderMs; }
+    int timeGapEventCount() const { return m_timeBase.timeGapEventCount(); }
+    double driftRemainderMs() const { return m_timeBase.driftRemainderMs(); }
     int statisticsCount() const { return m_count; }
 
     StatisticsData buildStatistics(const StreamParameters& parameters) const;
@@ -73,10 +80,10 @@ signals:
     void referenceDateTimeUpdated(QDateTime aDateTime);
 
 private:
-    // Advances the time base by one packet with device time stamp T; returns the increment in seconds.
-    double advanceTimeBase(quint32 timestamp, double nominalPeriodMs);
-    void setTimeBase(qint64 anchorMs, double offsetMs);
-    void advanceRecordingClock();
+    // One packet placed at timeMs (ms since the epoch): the recording clock, and, if its values
+    // are plausible, the statistics, the sample and the row.
+    void deliver(double timeMs, const std::array<float, 4>& values);
+    void advanceRecordingClock(double timeMs);
     void accumulate(const std::array<float, 4>& values);
     void afterFullBatch(const StreamParameters& parameters);
     void emitStatistics(const StreamParameters& parameters);
@@ -85,20 +92,11 @@ private:
     CsvRecorder* m_recorder = nullptr;
     AlarmMonitor* m_alarms = nullptr;
 
-    // The time of the newest packet is the anchor (ms since the epoch) plus the device time
-    // since then; m_zaman is that sum in seconds.
-    qint64 m_anchorMs = 0;
-    double m_offsetMs = 0.0;
-    double m_zaman = 0.0;
-
-    // Time base
-    bool m_anchored = false;
-    bool m_resumeAfterGap = false;
-    bool m_pendingJump = false;
-    quint32 m_lastTimestamp = 0;
-    double m_firstJumpMs = 0.0;
-    double m_driftRemainderMs = 0.0;
-    int m_timeGapEventCount = 0;
+    StreamTimeBase m_timeBase;
+    double m_zaman = 0.0;                   // the newest placed time in seconds
+    double m_periodMs = 50.0;               // nominal period of the last batch's rate
+    quint16 m_rateHz = 20;                  // ... and that rate
+    std::array<float, 4> m_heldValues{};    // the packet the time base holds back
 
     std::array<float, 4> m_lastValues{};
 

@@ -110,6 +110,7 @@ void DeviceSimulator::injectSequenceGap(int skipped) { m_engine->injectSequenceG
 void DeviceSimulator::injectSequenceRepeat(int count) { m_engine->injectSequenceRepeat(count); }
 void DeviceSimulator::injectTimestampGlitch() { m_engine->injectTimestampGlitch(); }
 void DeviceSimulator::pauseStream(int seconds) { m_engine->pauseStream(seconds); }
+void DeviceSimulator::freezeStream(int seconds) { m_engine->freezeStream(seconds); }
 void DeviceSimulator::setChannelLevel(int channel, float value) { m_engine->setChannelLevel(channel, value); }
 void DeviceSimulator::clearChannelLevel(int channel) { m_engine->setChannelLevel(channel, std::nullopt); }
 void DeviceSimulator::resetClock() { m_engine->resetClock(); }

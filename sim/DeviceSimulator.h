@@ -170,11 +170,13 @@ public:
     void injectSequenceRepeat(int count = 1);
     void injectTimestampGlitch();          // one packet with a wild time stamp
     void pauseStream(int seconds);         // sampling halts; stamps then jump, sequence stays contiguous
+    void freezeStream(int seconds);        // sampling and the device clock halt; stamps go on where they stopped
+    void resetClock();                     // the millisecond clock restarts near 0
+    void jumpClock(qint64 ms = 3700000);   // the clock leaps forward (default more than an hour)
+
     // ---- inputs ------------------------------------------------------------------------
     void setChannelLevel(int channel, float value);  // channel 1..4 carries exactly this from the next packet
     void clearChannelLevel(int channel);             // back to its simulated signal
-    void resetClock();                     // the millisecond clock restarts near 0
-    void jumpClock(qint64 ms = 3700000);   // the clock leaps forward (default more than an hour)
 
     // ---- transfer faults ---------------------------------------------------------------
     // count: how many transfers are affected (negative: all until cleared); param: see enums.

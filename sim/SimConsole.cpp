@@ -91,6 +91,8 @@ QString SimConsole::helpText()
         "  seq-repeat [N]                repeat the previous sequence number N times\n"
         "  stamp-glitch                  one packet with a wild time stamp\n"
         "  pause S                       sampling halts for S seconds (time stamps jump)\n"
+        "  freeze S                      sampling and the device clock halt for S seconds\n"
+        "                                (time stamps go on where they stopped)\n"
         "  level CH V|off                channel CH measures exactly V (off: its simulated signal)\n"
         "  clock-reset                   the millisecond clock restarts near 0\n"
         "  clock-jump [MS]               the clock leaps MS forward (default 3700000)\n"
@@ -261,14 +263,16 @@ QString SimConsole::execute(const QString &line, bool *quit)
             m_device.injectSequenceRepeat(int(n));
         return done;
     }
-    if (cmd == QLatin1String("crc-for") || cmd == QLatin1String("pause")) {
+    if (cmd == QLatin1String("crc-for") || cmd == QLatin1String("pause") || cmd == QLatin1String("freeze")) {
         const qint64 s = num(1, -1);
         if (!ok || s < 1)
             return usage;
         if (cmd == QLatin1String("crc-for"))
             m_device.crcErrorsFor(int(s));
-        else
+        else if (cmd == QLatin1String("pause"))
             m_device.pauseStream(int(s));
+        else
+            m_device.freezeStream(int(s));
         return done;
     }
     if (cmd == QLatin1String("level")) {

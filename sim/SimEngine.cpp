@@ -35,7 +35,6 @@ SimEngine::SimEngine(const Options &options)
       m_random(options.seed ? options.seed * 747796405u + 1 : 0x2545F491u)
 {
     m_since.start();
-    m_boot.start();
 }
 
 SimEngine::~SimEngine()
@@ -144,8 +143,7 @@ void SimEngine::reboot(quint32 resetCause)
     m_heldFrames.clear();
     m_inBootLoader = false;
     m_sequence = 0;
-    m_boot.restart();
-    m_clockOffsetMs = 0;
+    m_clock.restart();
     if (m_packetLog.isOpen())
         m_packetLog.write("boot " + QByteArray::number(resetCause) + '\n');
     m_status.resetCause = resetCause;
@@ -295,6 +293,7 @@ void SimEngine::tick()
             m_crcErrorsUntilMs = -1;
         if (m_pauseUntilMs >= 0 && now >= m_pauseUntilMs) {
             m_pauseUntilMs = -1;
+            m_clock.goOn();
             restartPacing();
         }
         emitPackets();
@@ -743,7 +742,7 @@ void SimEngine::writeImage()
 
 quint32 SimEngine::deviceClockMs() const
 {
-    return quint32(m_boot.elapsed() + 1 + m_clockOffsetMs);
+    return m_clock.nowMs();
 }
 
 void SimEngine::restartPacing()
@@ -975,17 +974,26 @@ void SimEngine::pauseStream(int seconds)
     m_pauseUntilMs = nowMs() + qint64(qMax(0, seconds)) * 1000;
 }
 
+void SimEngine::freezeStream(int seconds)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pauseUntilMs = nowMs() + qint64(qMax(0, seconds)) * 1000;
+    // The sample due next is taken when the clock goes on, under the stamp it would have had.
+    const quint32 nextSampleMs = m_paceRate > 0 ? m_paceBaseStamp + quint32(m_paceIndex) * quint32(1000 / m_paceRate) : 0;
+    m_clock.stand(nextSampleMs);
+}
+
 void SimEngine::resetClock()
 {
     QMutexLocker lock(&m_mutex);
-    m_clockOffsetMs = -m_boot.elapsed();
+    m_clock.backToZero();
     restartPacing();
 }
 
 void SimEngine::jumpClock(qint64 ms)
 {
     QMutexLocker lock(&m_mutex);
-    m_clockOffsetMs += ms;
+    m_clock.leap(ms);
     restartPacing();
 }
 
@@ -1087,6 +1095,7 @@ void SimEngine::clearFaults()
         m_stampGlitch = false;
         if (m_pauseUntilMs >= 0) {
             m_pauseUntilMs = -1;
+            m_clock.goOn();
             restartPacing();
         }
         m_configFault = Sim::ConfigFault::None;

@@ -3,6 +3,7 @@
 #include "sim/DeviceSimulator.h"
 #include "sim/SimBootLoader.h"
 #include "sim/SimConfigBlock.h"
+#include "sim/SimDeviceClock.h"
 #include "sim/SimPty.h"
 #include "sim/SimSignalModel.h"
 
@@ -75,6 +76,7 @@ public:
     void injectSequenceRepeat(int count);
     void injectTimestampGlitch();
     void pauseStream(int seconds);
+    void freezeStream(int seconds);
     void setChannelLevel(int channel, std::optional<float> level);
     void resetClock();
     void jumpClock(qint64 ms);
@@ -152,8 +154,7 @@ private:
 
     // time
     QElapsedTimer m_since;      // transcript time base
-    QElapsedTimer m_boot;       // device uptime
-    qint64 m_clockOffsetMs = 0;
+    SimDeviceClock m_clock;     // device uptime, the packets' time stamps
 
     // memory
     SimConfigBlock m_config;
@@ -231,7 +232,7 @@ private:
     int m_sequenceSkip = 0;
     int m_sequenceRepeatCount = 0;
     bool m_stampGlitch = false;
-    qint64 m_pauseUntilMs = -1;
+    qint64 m_pauseUntilMs = -1;   // sampling halts until then (the clock too while it stands)
     Sim::ConfigFault m_configFault = Sim::ConfigFault::None;
     int m_configFaultCount = 0;
     int m_configFaultParam = 0;

@@ -142,10 +142,11 @@ done
 
 # The window starts, loads its pages and ends on SIGTERM with status 0.
 log="$scratch_home/Documents/Telmora_Measurement_Technologies/Logs/TelmoraNOX1704_log.txt"
-# A temporary folder of its own gives it a single-instance key of its own, so a copy of the
+# A single-instance key of its own (and a temporary folder of its own), so a copy of the
 # program running beside the test does not turn it away.
 mkdir -p "$scratch_home/tmp"
 HOME="$scratch_home" XDG_RUNTIME_DIR="$scratch_home" TMPDIR="$scratch_home/tmp" QT_QPA_PLATFORM=offscreen \
+    KORVEX4_INSTANCE="package-check-$$" \
     "$root/usr/bin/korvex4" >"$out/window.out" 2>&1 &
 window=$!
 for _ in $(seq 1 300); do

@@ -1,12 +1,15 @@
 // Starts the real program (offscreen) to check what only a whole process shows: the
-// single-instance rule, the log file and the orderly end.
+// single-instance rule, the log file and the orderly end. The copies started here take a
+// single-instance key of their own, so the test runs beside the user's own copy.
 #include "MessageHandlerNOX.h"
+#include "RunGuard.h"
 #include "platform/AppPaths.h"
 
 #include <QFile>
 #include <QDir>
 #include <QProcess>
 #include <QSettings>
+#include <QUuid>
 #include <QtTest>
 
 #include <csignal>
@@ -41,6 +44,34 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        qputenv(RunGuard::kInstanceVariable, "tst_program-" + QUuid::createUuid().toByteArray(QUuid::Id128));
+    }
+
+    void runsBesideTheUsersOwnCopy()
+    {
+        // The user's own copy holds the account's key (or already does, when one runs).
+        QProcess users;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QString::fromLatin1(RunGuard::kInstanceVariable));
+        users.setProcessEnvironment(environment);
+        users.start(QStringLiteral(RUNGUARD_HOLDER), {QStringLiteral("--program"), QString::fromLatin1(RunGuard::kProgramKey)});
+        QVERIFY(users.waitForStarted(5000));
+        QVERIFY(users.waitForReadyRead(5000));
+        const QByteArray answer = users.readLine().trimmed();
+        QVERIFY2(answer == "held" || answer == "refused", answer.constData());
+
+        QProcess program;
+        startProgram(program);
+        QCOMPARE(program.state(), QProcess::Running);
+        ::kill(pid_t(program.processId()), SIGTERM);
+        QVERIFY(program.waitForFinished(kProgramWaitMs));
+        QCOMPARE(program.exitCode(), 0);
+        users.write("quit\n");
+        QVERIFY(users.waitForFinished(5000));
+    }
+
     void storedTurkishIsLoadedBeforeTheWindow()
     {
         QDir().mkpath(AppPaths::configurationFolder());

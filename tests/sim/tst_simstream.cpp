@@ -92,6 +92,8 @@ private slots:
     void thousandPerSecondWithoutGap();
     void packetLogListsWhatReachedTheLine();
     void levelCommandSetsWhatAChannelCarries();
+    void stallKinds_data();
+    void stallKinds();
 };
 
 void TestSimStream::thousandPerSecondWithoutGap()
@@ -229,6 +231,84 @@ void TestSimStream::levelCommandSetsWhatAChannelCarries()
     QCOMPARE(others, 50);
     port.send(QByteArray::fromHex("010000000000"));
     sim->stop();
+}
+
+// The three ways a stream stops for a second, as the client sees them at the packet after the
+// gap: how far the sequence numbers and the device's stamps moved.
+void TestSimStream::stallKinds_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("sequenceGap");   // packets were taken and lost
+    QTest::addColumn<bool>("stampsJump");    // the device clock ran on
+
+    QTest::newRow("stall: packets lost, clock runs on") << QStringLiteral("stall") << true << true;
+    QTest::newRow("pause: sampling halts, clock runs on") << QStringLiteral("pause") << false << true;
+    QTest::newRow("freeze: sampling and clock halt") << QStringLiteral("freeze") << false << false;
+}
+
+void TestSimStream::stallKinds()
+{
+    QFETCH(QString, fault);
+    QFETCH(bool, sequenceGap);
+    QFETCH(bool, stampsJump);
+
+    QTemporaryDir dir;
+    DeviceSimulator::Options o;
+    o.linkPath = dir.filePath(QStringLiteral("ttyKORVEX0"));
+    auto sim = std::make_unique<DeviceSimulator>(o);
+    QVERIFY2(sim->start(), qPrintable(sim->errorString()));
+    SimTestPort port;
+    QVERIFY2(port.open(sim->portPath()), qPrintable(port.port().errorString()));
+    port.send(QByteArray::fromHex("040000000003"));   // 100 per second
+    port.send(QByteArray::fromHex("010000000001"));
+
+    struct Arrival
+    {
+        qint64 atMs;
+        quint32 stamp;
+        quint16 sequence;
+    };
+    QList<Arrival> arrivals;
+    QByteArray buffer;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&port.port(), &QSerialPort::readyRead, &port.port(), [&] {
+        buffer.append(port.port().readAll());
+        qsizetype at = 0;
+        for (; buffer.size() - at >= 40; at += 40) {
+            const char *p = buffer.constData() + at;
+            arrivals.append({clock.elapsed(),
+                             (quint32(quint8(p[23])) << 24) | (quint32(quint8(p[24])) << 16)
+                                 | (quint32(quint8(p[25])) << 8) | quint8(p[26]),
+                             quint16(quint8(p[27]) | (quint8(p[28]) << 8))});
+        }
+        buffer.remove(0, at);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(arrivals.size() >= 50, 5000);
+    if (fault == QLatin1String("stall"))
+        sim->stall(1);
+    else if (fault == QLatin1String("pause"))
+        sim->pauseStream(1);
+    else
+        sim->freezeStream(1);
+    const qsizetype before = arrivals.size();
+    QTRY_VERIFY_WITH_TIMEOUT(arrivals.size() >= before + 150, 5000);
+    port.send(QByteArray::fromHex("010000000000"));
+
+    // The gap: the longest wait between two packets.
+    qsizetype gap = 1;
+    for (qsizetype i = 1; i < arrivals.size(); ++i)
+        if (arrivals[i].atMs - arrivals[i - 1].atMs > arrivals[gap].atMs - arrivals[gap - 1].atMs)
+            gap = i;
+    const Arrival &last = arrivals[gap - 1];
+    const Arrival &next = arrivals[gap];
+    QVERIFY2(next.atMs - last.atMs > 800, qPrintable(QString::number(next.atMs - last.atMs)));
+    QCOMPARE(quint16(next.sequence - last.sequence) > 1, sequenceGap);
+    const quint32 stampStep = next.stamp - last.stamp;
+    if (stampsJump)
+        QVERIFY2(stampStep > 800 && stampStep < 1500, qPrintable(QString::number(stampStep)));
+    else
+        QVERIFY2(stampStep >= 10 && stampStep < 60, qPrintable(QString::number(stampStep)));
 }
 
 QTEST_GUILESS_MAIN(TestSimStream)

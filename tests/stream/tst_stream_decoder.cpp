@@ -1,8 +1,10 @@
+#include "session/CsvRecorder.h"
 #include "session/StreamDecoder.h"
 #include "stream/TestPackets.h"
 
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -37,8 +39,9 @@ class TestStreamDecoder : public QObject
 
 private slots:
     void init();
-    void timeBase_data();
-    void timeBase();
+    void heldSample_data();
+    void heldSample();
+    void heldSampleWrittenWhenTheRecordingCloses();
     void packetLimit_data();
     void packetLimit();
     void plausibility_data();
@@ -57,83 +60,136 @@ void TestStreamDecoder::init()
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^12e ")));
 }
 
-void TestStreamDecoder::timeBase_data()
+// The time base itself is tested as a table of its own; here the samples follow it: a packet
+// held back after a jump comes out with the next one, under its own time and with its own values.
+void TestStreamDecoder::heldSample_data()
 {
     QTest::addColumn<int>("rate");
     QTest::addColumn<QList<quint32>>("stamps");
     QTest::addColumn<int>("implausibleIndex");      // -1: every packet plausible
-    QTest::addColumn<QList<double>>("increments");  // ms per packet, the first packet anchors
+    QTest::addColumn<QList<int>>("samplesAfter");   // samples emitted after each batch
+    QTest::addColumn<QList<double>>("timesMs");     // per sample, from the first
     QTest::addColumn<int>("gapEvents");
     QTest::addColumn<QString>("logPattern");        // expected warning, empty for none
 
-    QTest::newRow("100 ms step at 100 Hz is clamped, remainder caught up later")
-        << 100 << QList<quint32>{1000, 1010, 1110, 1120, 1130} << -1
-        << QList<double>{0, 10, 11, 11, 11} << 0 << QString();
-    QTest::newRow("101 ms step at 100 Hz starts a pending jump")
-        << 100 << QList<quint32>{1000, 1010, 1111, 1121} << -1
-        << QList<double>{0, 10, 10, 101} << 1
-        << QStringLiteral("^12e TS_GAP: gercek zaman boslugu uygulandi ms=91 dts1=101 toplam_olay=1$");
-    QTest::newRow("single bad stamp")
-        << 100 << QList<quint32>{1000, 1010, 9999, 1030, 1040} << -1
-        << QList<double>{0, 10, 10, 10, 10} << 0 << QString();
     QTest::newRow("real 5 s pause at 20 Hz")
-        << 20 << QList<quint32>{1000, 1050, 6050, 6100, 6150} << -1
-        << QList<double>{0, 50, 50, 5000, 50} << 1
+        << 20 << QList<quint32>{1000, 1050, 6050, 6100, 6150} << -1 << QList<int>{1, 2, 2, 4, 5}
+        << QList<double>{0, 50, 5050, 5100, 5150} << 1
         << QStringLiteral("^12e TS_GAP: gercek zaman boslugu uygulandi ms=4950 dts1=5000 toplam_olay=1$");
-    QTest::newRow("device clock reset drops the drift remainder")
-        << 100 << QList<quint32>{500000, 500030, 5, 15, 25} << -1
-        << QList<double>{0, 11, 10, 10, 10} << 0
-        << QStringLiteral("^12e DEVICE_TS_RESET: ts sicramasi \\(dts1=\\S+\\), yeniden capalandi, kayda devam$");
-    QTest::newRow("jump of over an hour is a clock reset")
-        << 100 << QList<quint32>{1000, 1010, 3601010, 3601020, 3601030} << -1
-        << QList<double>{0, 10, 10, 10, 10} << 0
-        << QStringLiteral("^12e DEVICE_TS_RESET: ts sicramasi \\(dts1=3\\.6e\\+06\\), yeniden capalandi, kayda devam$");
+    QTest::newRow("single bad stamp")
+        << 100 << QList<quint32>{1000, 1010, 9999, 1030} << -1 << QList<int>{1, 2, 2, 4}
+        << QList<double>{0, 10, 20, 30} << 0 << QString();
+    QTest::newRow("held packet with a NaN: its time passes, no sample")
+        << 20 << QList<quint32>{1000, 1050, 6050, 6100} << 2 << QList<int>{1, 2, 2, 3}
+        << QList<double>{0, 50, 5100} << 1
+        << QStringLiteral("^12e TS_GAP: gercek zaman boslugu uygulandi ms=4950 dts1=5000 toplam_olay=1$");
     QTest::newRow("NaN packet advances the axis without a sample")
-        << 100 << QList<quint32>{1000, 1010, 1020, 1030} << 2
-        << QList<double>{0, 10, 10, 10} << 0 << QString();
+        << 100 << QList<quint32>{1000, 1010, 1020, 1030} << 2 << QList<int>{1, 2, 2, 3}
+        << QList<double>{0, 10, 30} << 0 << QString();
 }
 
-void TestStreamDecoder::timeBase()
+void TestStreamDecoder::heldSample()
 {
     QFETCH(int, rate);
     QFETCH(QList<quint32>, stamps);
     QFETCH(int, implausibleIndex);
-    QFETCH(QList<double>, increments);
+    QFETCH(QList<int>, samplesAfter);
+    QFETCH(QList<double>, timesMs);
     QFETCH(int, gapEvents);
     QFETCH(QString, logPattern);
 
     if (!logPattern.isEmpty())
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(logPattern));
 
+    QTemporaryDir dir;
+    CsvRecorder recorder;
+    CsvRecordingSetup setup;
+    setup.dataFolder = dir.path();
+    setup.saveChannel = {true, false, false, false};
+    QCOMPARE(recorder.start(setup, QString(), QDateTime::currentDateTime()), CsvRecorder::StartResult::Started);
+
     StreamDecoder decoder;
+    decoder.setRecorder(&recorder);
     QSignalSpy samples(&decoder, &StreamDecoder::newValueReceived);
     const StreamParameters parameters = parametersAt(quint16(rate));
     decoder.startMeasurement(0);
 
-    QList<double> times;
+    QList<float> packetOf;   // each packet's index travels in channel 1
     for (int i = 0; i < stamps.size(); ++i) {
         const float ch3 = i == implausibleIndex ? kNaN : 3.0f;
-        decoder.decodeFullBatch(packet({1.0f, 2.0f, ch3, 4.0f}, stamps[i]), parameters);
-        times << decoder.measurementTime();
-    }
-
-    // The first packet anchors the axis to the wall clock.
-    QVERIFY(std::fabs(times.first() - QDateTime::currentMSecsSinceEpoch() / 1000.0) < 5.0);
-    for (int i = 1; i < times.size(); ++i) {
-        const double stepMs = (times[i] - times[i - 1]) * 1000.0;
-        QVERIFY2(std::fabs(stepMs - increments[i]) < 1e-3,
-                 qPrintable(QStringLiteral("packet %1: step %2 ms, expected %3 ms").arg(i).arg(stepMs).arg(increments[i])));
+        decoder.decodeFullBatch(packet({float(i), 2.0f, ch3, 4.0f}, stamps[i]), parameters);
+        QCOMPARE(samples.count(), samplesAfter[i]);
+        if (i != implausibleIndex)
+            packetOf << float(i);
     }
     QCOMPARE(decoder.timeGapEventCount(), gapEvents);
+    QCOMPARE(samples.count(), timesMs.size());
 
-    const int expectedSamples = int(stamps.size()) - (implausibleIndex >= 0 ? 1 : 0);
-    QCOMPARE(samples.count(), expectedSamples);
-    // Each sample carries the time of its own packet.
-    for (int i = 0, s = 0; i < stamps.size(); ++i) {
-        if (i == implausibleIndex)
-            continue;
-        QCOMPARE(sampleAt(samples, s++).timeOfMeasurement, times[i]);
+    const double first = sampleAt(samples, 0).timeOfMeasurement;
+    // The first packet anchors the axis to the wall clock.
+    QVERIFY(std::fabs(first - QDateTime::currentMSecsSinceEpoch() / 1000.0) < 5.0);
+    for (int s = 0; s < samples.count(); ++s) {
+        const DeviceStreamData sample = sampleAt(samples, s);
+        QCOMPARE(sample.analogData.first(), packetOf[s]);
+        const double ms = (sample.timeOfMeasurement - first) * 1000.0;
+        QVERIFY2(std::fabs(ms - timesMs[s]) < 1e-3,
+                 qPrintable(QStringLiteral("sample %1 at %2 ms, expected %3 ms").arg(s).arg(ms).arg(timesMs[s])));
     }
+
+    // The rows carry the same times, and their elapsed time counts from the first.
+    const QString path = recorder.filePath();
+    recorder.stop();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArrayList rows = file.readAll().split('\n').mid(5, samples.count());
+    QCOMPARE(rows.size(), samples.count());
+    for (int s = 0; s < rows.size(); ++s) {
+        const QList<QByteArray> fields = rows[s].split(';');
+        const QDateTime at = QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODateWithMs);
+        QCOMPARE(at.toMSecsSinceEpoch(), std::llround(sampleAt(samples, s).timeOfMeasurement * 1000.0));
+        QCOMPARE(fields[1], QByteArray::number(timesMs[s] / 1000.0, 'f', 3));
+    }
+}
+
+// The recording closes while a packet is held: its row is still written, one period on.
+void TestStreamDecoder::heldSampleWrittenWhenTheRecordingCloses()
+{
+    QTemporaryDir dir;
+    CsvRecorder recorder;
+    CsvRecordingSetup setup;
+    setup.dataFolder = dir.path();
+    setup.saveChannel = {true, false, false, false};
+    QCOMPARE(recorder.start(setup, QString(), QDateTime::currentDateTime()), CsvRecorder::StartResult::Started);
+
+    StreamDecoder decoder;
+    decoder.setRecorder(&recorder);
+    QSignalSpy samples(&decoder, &StreamDecoder::newValueReceived);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^12e TS_GAP: .* dts1=7990 ")));
+    decoder.startMeasurement(0);
+    decoder.releaseHeldSample();   // nothing held: nothing happens
+    decoder.decodeFullBatch(packet({0, 0, 0, 0}, 1000) + packet({1, 0, 0, 0}, 1010), parametersAt(100));
+    decoder.decodeFullBatch(packet({2, 0, 0, 0}, 9000) + packet({3, 0, 0, 0}, 9010), parametersAt(100));
+    decoder.decodeFullBatch(packet({4, 0, 0, 0}, 20000), parametersAt(100));
+    QCOMPARE(samples.count(), 4);   // the packet after the jump decided it; the last jump waits
+
+    decoder.releaseHeldSample();
+    QCOMPARE(samples.count(), 5);
+    QCOMPARE(sampleAt(samples, 4).analogData.first(), 4.0f);
+    QCOMPARE(std::llround((sampleAt(samples, 4).timeOfMeasurement - sampleAt(samples, 3).timeOfMeasurement) * 1000.0),
+             10);
+    decoder.releaseHeldSample();
+    QCOMPARE(samples.count(), 5);
+
+    const QString path = recorder.filePath();
+    recorder.stop();
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArrayList lines = file.readAll().split('\n');
+    lines.removeLast();
+    QCOMPARE(lines.size() - 5, 5);
+    QVERIFY(lines.last().startsWith(
+        QDateTime::fromMSecsSinceEpoch(std::llround(sampleAt(samples, 4).timeOfMeasurement * 1000.0))
+            .toString(Qt::ISODateWithMs).toLatin1() + ';'));
 }
 
 void TestStreamDecoder::packetLimit_data()
