@@ -3,6 +3,7 @@
 #include "InfluxConstants.h"
 #include "MqttTarget.h"
 #include "platform/AppPaths.h"
+#include "platform/OwnerOnlyFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,18 +96,9 @@ void InfluxWriteControl::setRunning(bool aRunning)
 
 bool InfluxWriteControl::setToken(const QString& aToken)
 {
-    QFile file(tokenPath());
-    if (aToken.isEmpty()) {
-        const bool removed = !file.exists() || file.remove();
-        emit settingsChanged();
-        return removed;
-    }
-    QDir().mkpath(AppPaths::configurationFolder());
-    // Readable by the user alone from the moment it exists.
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !file.setPermissions(ownerOnly)
-        || file.write(aToken.toUtf8()) < 0 || !file.flush()) {
-        qWarning() << "InfluxDB: cannot store the token in" << tokenPath() << "-" << file.errorString();
+    QString error;
+    if (!OwnerOnlyFile::store(tokenPath(), aToken.toUtf8(), &error)) {
+        qWarning() << "InfluxDB: cannot store the token in" << tokenPath() << "-" << error;
         return false;
     }
     emit settingsChanged();

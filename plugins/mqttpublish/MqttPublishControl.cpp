@@ -2,6 +2,7 @@
 
 #include "MqttConstants.h"
 #include "platform/AppPaths.h"
+#include "platform/OwnerOnlyFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,19 +101,9 @@ void MqttPublishControl::setRunning(bool aRunning)
 
 bool MqttPublishControl::setPassword(const QString& aPassword)
 {
-    QFile file(passwordPath());
-    if (aPassword.isEmpty()) {
-        const bool removed = !file.exists() || file.remove();
-        emit settingsChanged();
-        return removed;
-    }
-    QDir().mkpath(AppPaths::configurationFolder());
-    // Readable by the user alone from the moment it exists, and before anything is written
-    // into a file that was there already.
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !file.setPermissions(ownerOnly)
-        || file.write(aPassword.toUtf8()) < 0 || !file.flush()) {
-        qWarning() << "MQTT: cannot store the password in" << passwordPath() << "-" << file.errorString();
+    QString error;
+    if (!OwnerOnlyFile::store(passwordPath(), aPassword.toUtf8(), &error)) {
+        qWarning() << "MQTT: cannot store the password in" << passwordPath() << "-" << error;
         return false;
     }
     emit settingsChanged();
