@@ -322,8 +322,7 @@ void MeasurementsVM::routeSamplesToPlot(CustomPlotItem* aPlot)
     auto showLevels = [plot, setup] {
         if (!plot)
             return;
-        const QString name = plot->graphName();
-        const int channel = name.startsWith(QLatin1String("ch")) ? name.mid(2).toInt() : 0;
+        const int channel = plot->channel();
         QList<AlarmRule> rules;
         for (const AlarmSetup::Entry& entry : setup->alarms()) {
             if (entry.enabled)
