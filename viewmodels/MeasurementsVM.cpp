@@ -376,7 +376,7 @@ QVariantList MeasurementsVM::alarmLines() const
     const int digits = mainWindow()->significantDigits();
     QVariantList lines;
     for (const AlarmLines::Line& line : mainWindow()->alarmLines()->lines()) {
-        const QString time = QDateTime::fromMSecsSinceEpoch(qint64(line.raisedAt * 1000.0)).toString(QStringLiteral("HH:mm:ss.zzz"));
+        const QString time = QDateTime::fromMSecsSinceEpoch(std::llround(line.raisedAt * 1000.0)).toString(QStringLiteral("HH:mm:ss.zzz"));
         const QString worst = QLocale::c().toString(line.worst, 'f', digits) + QLatin1Char(' ')
                               + settings->an_in_unit(line.channel);
         QString text = line.cleared ? tr("%1 - raised at %2, worst %3, cleared").arg(line.rule, time, worst)
