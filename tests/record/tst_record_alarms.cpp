@@ -2,6 +2,7 @@
 // device: the simulator holds channel 1 at levels the test chooses, and the events and captures
 // must sit exactly on the samples that crossed them.
 #include "RecordCsv.h"
+#include "RecorderBench.h"
 
 #include "alarms/EventLog.h"
 #include "record/RecordRunner.h"
@@ -16,65 +17,17 @@
 
 namespace {
 
-// The simulated device, the controller and the runner with its console lines.
-class AlarmBench
+// The recorder on channel 1 alone at 100/s, the level the simulator holds being the test's.
+class AlarmBench : public RecorderBench
 {
 public:
-    AlarmBench()
-    {
-        DeviceSimulator::Options options;
-        options.linkPath = m_dir.filePath(QStringLiteral("ttyKORVEX0"));
-        m_sim = std::make_unique<DeviceSimulator>(options);
-        m_started = m_sim->start();
-        qputenv("KORVEX4_PORT", m_sim->portPath().toLocal8Bit());
-    }
-    ~AlarmBench()
-    {
-        m_runner.reset();
-        m_window.reset();
-        m_sim->stop();
-    }
-
-    bool started() const { return m_started; }
-    DeviceSimulator& sim() { return *m_sim; }
-    RecordRunner& runner() { return *m_runner; }
-    QString out() const { return m_dir.filePath(QStringLiteral("out")); }
-    QStringList errors() const { return m_errors; }
-    QStringList outputs() const { return m_outputs; }
-
     void begin(RecordOptions options)
     {
-        options.outputFolder = out();
         options.rateHz = 100;
         options.channels = std::array<bool, 4>{true, false, false, false};
         options.quiet = true;
-        m_window = std::make_unique<MainWindow>();
-        m_runner = std::make_unique<RecordRunner>(
-            *m_window, options,
-            RecordRunner::Console{[this](const QString& line) { m_errors.append(line); },
-                                  [this](const QString& line) { m_outputs.append(line); }});
-        m_finished = std::make_unique<QSignalSpy>(m_runner.get(), &RecordRunner::finished);
-        m_runner->start();
+        RecorderBench::begin(options);
     }
-    // Waits until the runner has recorded this many samples in all.
-    bool waitForSamples(qint64 count)
-    {
-        QDeadlineTimer deadline(20000);
-        while (m_runner->recordedSamples() < count && !m_runner->isFinished() && !deadline.hasExpired())
-            QTest::qWait(5);
-        return m_runner->recordedSamples() >= count && !m_runner->isFinished();
-    }
-    bool waitForEnd() { return m_runner->isFinished() || m_finished->wait(30000); }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<DeviceSimulator> m_sim;
-    bool m_started = false;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<RecordRunner> m_runner;
-    std::unique_ptr<QSignalSpy> m_finished;
-    QStringList m_errors;
-    QStringList m_outputs;
 };
 
 double channel1(const QString& row)

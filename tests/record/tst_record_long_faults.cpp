@@ -1,6 +1,7 @@
 // The console recorder through faults that outlast the link's own limits: a long stall and a
 // long unplug. Each case is an entry of its own, so ctest runs them side by side.
 #include "RecordCsv.h"
+#include "RecorderBench.h"
 
 #include "link/DeviceSeeker.h"
 #include "link/LinkTiming.h"
@@ -22,55 +23,17 @@ constexpr int kRateHz = 100;
 constexpr int kSeconds = 20;
 constexpr int kRows = kRateHz * kSeconds;
 
-// A device on a pty of its own, the controller and the recorder with its console lines.
-class Bench
+using Bench = RecorderBench;
+
+// The recorder for 20 s of measured time at 100/s.
+RecordOptions twentySeconds()
 {
-public:
-    Bench()
-    {
-        DeviceSimulator::Options options;
-        options.linkPath = m_dir.filePath(QStringLiteral("ttyKORVEX0"));
-        m_sim = std::make_unique<DeviceSimulator>(options);
-        m_started = m_sim->start();
-        qputenv("KORVEX4_PORT", m_sim->portPath().toLocal8Bit());
-    }
-    ~Bench()
-    {
-        m_runner.reset();
-        m_window.reset();
-        m_sim->stop();
-    }
-
-    bool started() const { return m_started; }
-    DeviceSimulator& sim() { return *m_sim; }
-    MainWindow& window() { return *m_window; }
-    RecordRunner& runner() { return *m_runner; }
-    QString out() const { return m_dir.filePath(QStringLiteral("out")); }
-    QString errorText() const { return m_errors.join(QLatin1Char('\n')); }
-    const QStringList& errors() const { return m_errors; }
-
-    void begin()
-    {
-        RecordOptions options;
-        options.rateHz = kRateHz;
-        options.seconds = kSeconds;
-        options.quiet = true;
-        options.outputFolder = out();
-        m_window = std::make_unique<MainWindow>();
-        m_runner = std::make_unique<RecordRunner>(
-            *m_window, options,
-            RecordRunner::Console{[this](const QString& line) { m_errors.append(line); }, [](const QString&) {}});
-        m_runner->start();
-    }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<DeviceSimulator> m_sim;
-    bool m_started = false;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<RecordRunner> m_runner;
-    QStringList m_errors;
-};
+    RecordOptions options;
+    options.rateHz = kRateHz;
+    options.seconds = kSeconds;
+    options.quiet = true;
+    return options;
+}
 
 // The one file of the recording: 20 s of rows, six fields each, time never going back, and
 // one gap of at least the given length.
@@ -111,7 +74,7 @@ private slots:
     {
         Bench bench;
         QVERIFY(bench.started());
-        bench.begin();
+        bench.begin(twentySeconds());
         QSignalSpy finished(&bench.runner(), &RecordRunner::finished);
         QTRY_VERIFY_WITH_TIMEOUT(bench.runner().recordedSamples() >= 3 * kRateHz, 20000);
 
@@ -127,7 +90,7 @@ private slots:
     {
         Bench bench;
         QVERIFY(bench.started());
-        bench.begin();
+        bench.begin(twentySeconds());
         QSignalSpy finished(&bench.runner(), &RecordRunner::finished);
         QTRY_VERIFY_WITH_TIMEOUT(bench.runner().recordedSamples() >= 3 * kRateHz, 20000);
 

@@ -1,6 +1,7 @@
 // The console recorder's runner on the real session controller against the simulated device:
 // what it records, what it uploads, how it ends, and a pulled cable.
 #include "RecordCsv.h"
+#include "RecorderBench.h"
 
 #include "link/DeviceSeeker.h"
 #include "link/LinkTiming.h"
@@ -51,72 +52,7 @@ QByteArray wrongConfigContent(Setup setup)
     }
 }
 
-// A device on a pty, the controller and the runner with its console lines.
-class Bench
-{
-public:
-    explicit Bench(bool withDevice = true)
-    {
-        if (withDevice) {
-            DeviceSimulator::Options options;
-            options.linkPath = m_dir.filePath(QStringLiteral("ttyKORVEX0"));
-            m_sim = std::make_unique<DeviceSimulator>(options);
-            m_started = m_sim->start();
-            qputenv("KORVEX4_PORT", m_sim->portPath().toLocal8Bit());
-        } else {
-            qputenv("KORVEX4_PORT", m_dir.filePath(QStringLiteral("nothing-here")).toLocal8Bit());
-        }
-    }
-
-    ~Bench()
-    {
-        m_runner.reset();
-        m_window.reset();
-        if (m_sim)
-            m_sim->stop();
-    }
-
-    bool started() const { return !m_sim || m_started; }
-    DeviceSimulator& sim() { return *m_sim; }
-    MainWindow& window() { return *m_window; }
-    RecordRunner& runner() { return *m_runner; }
-    QString folder(const QString& name) const { return m_dir.filePath(name); }
-    const QStringList& errors() const { return m_errors; }
-    const QStringList& outputs() const { return m_outputs; }
-
-    // Starts the recorder and returns at once; the files go to the folder "out" by default.
-    void begin(RecordOptions options)
-    {
-        if (options.outputFolder.isEmpty())
-            options.outputFolder = folder(QStringLiteral("out"));
-        m_window = std::make_unique<MainWindow>();
-        m_runner = std::make_unique<RecordRunner>(
-            *m_window, options,
-            RecordRunner::Console{[this](const QString& line) { m_errors.append(line); },
-                                  [this](const QString& line) { m_outputs.append(line); }});
-        m_runner->start();
-    }
-
-    // Runs the recorder to its end; false when it did not end in time.
-    bool run(const RecordOptions& options, int timeoutMs)
-    {
-        begin(options);
-        // The end is always reported from the event loop, never inside start().
-        QSignalSpy finished(m_runner.get(), &RecordRunner::finished);
-        return finished.wait(timeoutMs);
-    }
-
-    QString errorText() const { return m_errors.join(QLatin1Char('\n')); }
-
-private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<DeviceSimulator> m_sim;
-    bool m_started = false;
-    std::unique_ptr<MainWindow> m_window;
-    std::unique_ptr<RecordRunner> m_runner;
-    QStringList m_errors;
-    QStringList m_outputs;
-};
+using Bench = RecorderBench;
 
 // The text of channel name field n (1..4) of a configuration block.
 QString blockName(const QByteArray& block, int channel)
