@@ -5,6 +5,7 @@
 //     server is back, while the live stream goes on, as a multiple of real time;
 //  3. the resident memory while the outage is spooled, every minute of data.
 // Usage: bench_influx_write [seconds of the cost run, default 20]
+#include "common/ProcessUsage.h"
 #include "InfluxConstants.h"
 #include "InfluxLines.h"
 #include "InfluxSender.h"
@@ -29,32 +30,12 @@
 
 namespace {
 
+using ProcessUsage::cpuSeconds;
+using ProcessUsage::residentKiB;
+using ProcessUsage::seconds;
+
 constexpr int kOutageSeconds = 600;
 constexpr int kSamplesPerRecord = 50;
-
-double seconds(const timeval& aTime)
-{
-    return double(aTime.tv_sec) + double(aTime.tv_usec) / 1e6;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 bool waitFor(const std::function<bool()>& aCondition, int aTimeoutMs)
 {

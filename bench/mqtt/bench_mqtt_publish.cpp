@@ -8,6 +8,7 @@
 //     publisher's thread, and how many of its messages a subscriber in C and one in Python
 //     (paho), both connected throughout, received.
 // Usage: bench_mqtt_publish [seconds of the cost run, default 20]
+#include "common/ProcessUsage.h"
 #include "MqttConstants.h"
 #include "MqttPublisher.h"
 #include "MqttSampleFeed.h"
@@ -32,21 +33,13 @@
 
 namespace {
 
+using ProcessUsage::cpuSeconds;
+using ProcessUsage::residentKiB;
+using ProcessUsage::seconds;
+
 constexpr int kOutageSeconds = 600;
 constexpr int kSamplesPerBatch = 50;
 constexpr quint64 kAheadOfSpool = MqttConstants::kMaxBatchesInHandOver / 2;
-
-double seconds(const timeval& aTime)
-{
-    return double(aTime.tv_sec) + double(aTime.tv_usec) / 1e6;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 double kernelSeconds()
 {
@@ -73,18 +66,6 @@ double threadCpuSeconds(const QByteArray& aName)
             total += double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
     }
     return total;
-}
-
-long residentKiB()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
 }
 
 void runEvents(int aMs)

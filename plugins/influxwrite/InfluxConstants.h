@@ -45,14 +45,8 @@ inline constexpr int kStatusIntervalMs = 500;
 // Bodies below this size go out as they are: compressing them saves nothing worth the time.
 inline constexpr int kGzipMinimumBytes = 1024;
 
-// The spool: one file per this many hand-overs (a minute at 20 a second), and the bound of
-// all its files together, whichever comes first: 24 hours of data or 2 GB.
-inline constexpr int kRecordsPerSegment = 1200;
-inline constexpr qint64 kSpoolMaxBytes = qint64(2) * 1024 * 1024 * 1024;
-inline constexpr double kSpoolMaxAgeS = 24.0 * 3600.0;
-// Free space the spool always leaves on its disk, for the recording that is usually on the
-// same disk: the spool drops its own oldest points before it takes any of it.
-inline constexpr qint64 kSpoolDiskReserveBytes = qint64(20) * 1024 * 1024;
+// The spool's file size and bounds (24 hours or 2 GB, a disk reserve for the recording) are
+// the shared spool's own, in MqttConstants: one hand-over here is one record there.
 
 // Folder of the spools, below the program's Data folder; one sub-folder per server, database
 // and device.

@@ -2,6 +2,7 @@
 
 #include "InfluxConstants.h"
 #include "InfluxSender.h"
+#include "MqttConstants.h"
 #include "platform/AppPaths.h"
 
 #include <QCoreApplication>
@@ -25,8 +26,8 @@ InfluxWriter::~InfluxWriter()
 
 MqttSpool::Limits InfluxWriter::defaultLimits()
 {
-    return {InfluxConstants::kSpoolMaxBytes, InfluxConstants::kSpoolMaxAgeS, InfluxConstants::kRecordsPerSegment,
-            InfluxConstants::kSpoolDiskReserveBytes};
+    return {MqttConstants::kSpoolMaxBytes, MqttConstants::kSpoolMaxAgeS, MqttConstants::kMessagesPerSegment,
+            MqttConstants::kSpoolDiskReserveBytes};
 }
 
 QString InfluxWriter::spoolFolderFor(const InfluxTarget& aTarget)

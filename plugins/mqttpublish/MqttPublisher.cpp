@@ -331,21 +331,8 @@ void MqttPublisher::drainEvents()
 
 void MqttPublisher::pumpEvents()
 {
-    if (!m_eventSpool)
-        return;
-    const QByteArray eventsTopic = topic(m_target, MqttConstants::kEventsTopic);
-    MqttSpool::Record record;
-    while (m_eventsInFlight.size() < size_t(MqttConstants::kMaxInFlight) && m_eventSpool->readNext(&record)) {
-        int mid = 0;
-        const int rc = mosquitto_publish(m_client, &mid, eventsTopic.constData(), int(record.payload.size()),
-                                         record.payload.constData(), MqttConstants::kQos, false);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            m_eventSpool->rewind();
-            break;
-        }
-        m_eventsInFlight.emplace(mid, record.sequence);
-        m_lastSentEvent = record.sequence;
-    }
+    if (m_eventSpool)
+        publishFrom(*m_eventSpool, MqttConstants::kEventsTopic, m_eventsInFlight, m_lastSentEvent, nullptr);
 }
 
 void MqttPublisher::publishAlarms()
@@ -474,21 +461,28 @@ void MqttPublisher::pump(MqttSpool& aSpool)
     const double perSecond = m_target.catchUpMessagesPerSecond();
     m_sendAllowance = std::min(m_sendAllowance + perSecond * double(m_paceClock.restart()) / 1000.0,
                                std::max(1.0, perSecond * MqttConstants::kCatchUpBurstS));
-    const QByteArray samplesTopic = topic(m_target, MqttConstants::kSamplesTopic);
+    publishFrom(aSpool, MqttConstants::kSamplesTopic, m_inFlight, m_lastSentSequence, &m_sendAllowance);
+}
+
+void MqttPublisher::publishFrom(MqttSpool& aSpool, const char* aTopic, std::map<int, quint64>& aInFlight,
+                                quint64& aLastSent, double* aAllowance)
+{
+    const QByteArray topicName = topic(m_target, aTopic);
     MqttSpool::Record record;
-    while (m_sendAllowance >= 1.0 && m_inFlight.size() < size_t(MqttConstants::kMaxInFlight)
+    while ((!aAllowance || *aAllowance >= 1.0) && aInFlight.size() < size_t(MqttConstants::kMaxInFlight)
            && aSpool.readNext(&record)) {
         int mid = 0;
-        const int rc = mosquitto_publish(m_client, &mid, samplesTopic.constData(), int(record.payload.size()),
+        const int rc = mosquitto_publish(m_client, &mid, topicName.constData(), int(record.payload.size()),
                                          record.payload.constData(), MqttConstants::kQos, false);
         if (rc != MOSQ_ERR_SUCCESS) {
             // Sent again from the last acknowledged message once the connection is back.
             aSpool.rewind();
             break;
         }
-        m_inFlight.emplace(mid, record.sequence);
-        m_lastSentSequence = record.sequence;
-        m_sendAllowance -= 1.0;
+        aInFlight.emplace(mid, record.sequence);
+        aLastSent = record.sequence;
+        if (aAllowance)
+            *aAllowance -= 1.0;
     }
 }
 

@@ -98,6 +98,10 @@ private:
     void publishAlarms();
     void drainEvents();
     void pumpEvents();
+    // Sends what waits in aSpool (samples or events) while the broker has room for it and, when
+    // paced, while aAllowance lasts.
+    void publishFrom(MqttSpool& aSpool, const char* aTopic, std::map<int, quint64>& aInFlight, quint64& aLastSent,
+                     double* aAllowance);
     void sayGoodbye();
     void setState(MqttStatus::State aState, const QString& aReason);
     void reportStatus(MqttSpool& aSpool);
