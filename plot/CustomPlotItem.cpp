@@ -306,6 +306,8 @@ QCustomPlot *CustomPlotItem::customPlot() const
 
 QString CustomPlotItem::graphName() const { return d->graphName; }
 
+int CustomPlotItem::channel() const { return singleChannelOf(d->graphName); }
+
 void CustomPlotItem::setGraphName(const QString &aGraphName)
 {
     // The configuration is built once; later names are ignored.
@@ -1190,8 +1192,8 @@ const PlotMarkers &CustomPlotItem::markers() const
 
 void CustomPlotItem::addEventMarker(double aTime, int aChannel, const QString &aKind)
 {
-    const int channel = singleChannelOf(d->graphName);
-    if (channel > 0 && aChannel != 0 && aChannel != channel)
+    const int shown = channel();
+    if (shown > 0 && aChannel != 0 && aChannel != shown)
         return;
     d->markers->addEvent({aTime, aKind});
     requestRepaint();

@@ -55,6 +55,8 @@ public:
     static void registerQmlType();
 
     QString graphName() const;
+    // The channel (1..4) a single-channel plot shows, 0 for the plot of all of them.
+    int channel() const;
     void setGraphName(const QString &aGraphName);
     QString axisUnit() const;
     void setAxisUnit(const QString &aAxisUnit);

@@ -676,7 +676,7 @@ ApplicationWindow {
         id: uploadConfirmDialog
         objectName: "uploadConfirmDialog"
         title: qsTr("Upload to device")
-        height: Math.max(250, implicitHeight)
+        height: implicitHeight
 
         Column {
             width: parent.width

@@ -322,8 +322,7 @@ void MeasurementsVM::routeSamplesToPlot(CustomPlotItem* aPlot)
     auto showLevels = [plot, setup] {
         if (!plot)
             return;
-        const QString name = plot->graphName();
-        const int channel = name.startsWith(QLatin1String("ch")) ? name.mid(2).toInt() : 0;
+        const int channel = plot->channel();
         QList<AlarmRule> rules;
         for (const AlarmSetup::Entry& entry : setup->alarms()) {
             if (entry.enabled)
@@ -377,7 +376,7 @@ QVariantList MeasurementsVM::alarmLines() const
     const int digits = mainWindow()->significantDigits();
     QVariantList lines;
     for (const AlarmLines::Line& line : mainWindow()->alarmLines()->lines()) {
-        const QString time = QDateTime::fromMSecsSinceEpoch(qint64(line.raisedAt * 1000.0)).toString(QStringLiteral("HH:mm:ss.zzz"));
+        const QString time = QDateTime::fromMSecsSinceEpoch(std::llround(line.raisedAt * 1000.0)).toString(QStringLiteral("HH:mm:ss.zzz"));
         const QString worst = QLocale::c().toString(line.worst, 'f', digits) + QLatin1Char(' ')
                               + settings->an_in_unit(line.channel);
         QString text = line.cleared ? tr("%1 - raised at %2, worst %3, cleared").arg(line.rule, time, worst)

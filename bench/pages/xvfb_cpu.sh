@@ -145,6 +145,9 @@ run_once() {
     wait_log "Clicked on Connect button" 5 || { log "Connect was not clicked"; return 1; }
     sleep 0.5
     click $(( w / 2 )) $(( h / 2 + 54 ))
+    # The upload asks once more: "Upload", the right-hand button of the question's pair.
+    sleep 0.5
+    click $(( w / 2 + 77 )) $(( h / 2 + 56 ))
     wait_log "Uploading configuration to device" 5 || { log "Upload was not chosen"; return 1; }
 
     # "Measurements": the entry below the expanded "Device Configuration" entry. The click is
