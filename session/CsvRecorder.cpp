@@ -192,8 +192,13 @@ void CsvRecorder::writeRow(double timeOfMeasurement, double elapsedSeconds, cons
     const qint64 msecs = std::llround(timeOfMeasurement * 1000.0);
     const int milli = int(msecs - (msecs >= 0 ? msecs / 1000 : (msecs - 999) / 1000) * 1000);
 
-    QByteArray& line = m_line;
-    line.resize(0); // keeps its capacity
+    // The rate that tells how long the disk lasts is the rows' own, from the first row on.
+    if (rowsWritten() == 0)
+        m_diskWatch.reset(m_clock.elapsed(), m_rowBytes);
+
+    // The row goes straight into the write buffer, which keeps its capacity between chunks.
+    QByteArray& line = m_pending;
+    const qsizetype rowStart = line.size();
     line += datePrefixFor(msecs);
     const char fraction[] = {'.', char('0' + milli / 100), char('0' + milli / 10 % 10), char('0' + milli % 10), ';'};
     line.append(fraction, sizeof fraction);
@@ -206,11 +211,7 @@ void CsvRecorder::writeRow(double timeOfMeasurement, double elapsedSeconds, cons
     }
     line += '\n';
 
-    // The rate that tells how long the disk lasts is the rows' own, from the first row on.
-    if (rowsWritten() == 0)
-        m_diskWatch.reset(m_clock.elapsed(), m_rowBytes);
-    m_pending += line;
-    m_rowBytes += line.size();
+    m_rowBytes += line.size() - rowStart;
     ++m_pendingRows;
     if (m_pending.size() >= kWriteChunkBytes && !flushPending())
         abortRecording(writeFailedText(), m_failureWasDiskFull ? StopCause::DiskFull : StopCause::WriteFailed);

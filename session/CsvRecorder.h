@@ -140,5 +140,4 @@ private:
     // no time zone conversion.
     qint64 m_cachedSecond = -1;
     QByteArray m_cachedDatePrefix;
-    QByteArray m_line; // reused: a row needs no allocation
 };
