@@ -7,6 +7,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -41,6 +42,19 @@ bool dataSync(QFile& aFile, QString* aReason)
     if (!ok && aReason)
         *aReason = lastErrorText();
     return ok;
+}
+
+void folderSync(const QString& aFolder)
+{
+#ifndef Q_OS_WIN
+    const int fd = ::open(QFile::encodeName(aFolder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(aFolder);   // NTFS journals the folder's entries itself
+#endif
 }
 
 } // namespace FileSync

@@ -1,5 +1,7 @@
 #include "MqttSpool.h"
 
+#include "platform/FileSync.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -42,29 +44,10 @@ constexpr qint64 kIndexWriteIntervalMs = 5000;
 constexpr qint64 kLossIndexWriteIntervalMs = 1000;
 constexpr qint64 kFreeSpaceCheckMs = 1000;
 
+// Qt's buffer first, then the system's cache: on the disk itself.
 bool syncToDisk(QFile& aFile)
 {
-    if (!aFile.flush())
-        return false;
-#ifdef Q_OS_WIN
-    return ::_commit(aFile.handle()) == 0;
-#else
-    return ::fsync(aFile.handle()) == 0;
-#endif
-}
-
-// A file created or renamed in the folder survives a power cut only once the folder is synced.
-void syncFolder(const QString& aFolder)
-{
-#ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(aFolder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(aFolder);   // NTFS journals the folder's entries itself
-#endif
+    return aFile.flush() && FileSync::dataSync(aFile);
 }
 
 // The system's reason for the last failed call, as a text; Qt's own may be "Unknown error".
@@ -207,7 +190,7 @@ bool MqttSpool::open(QString* aError)
     if (writeIndex() && legacy)
         QFile::remove(m_folder + QLatin1Char('/') + QLatin1String(kLegacyIndexFileName));
     if (created)
-        syncFolder(m_folder);
+        FileSync::folderSync(m_folder);
     if (m_waitingMessages > 0)
         qInfo().noquote() << m_logName + QLatin1Char(':') << m_waitingMessages << "messages with"
                           << m_waitingSamples << "samples waiting from an earlier run";
@@ -336,7 +319,7 @@ bool MqttSpool::startSegment(quint64 aFirstSequence, QString* aError)
         return false;
     }
     if (m_syncEachWrite)
-        syncFolder(m_folder);
+        FileSync::folderSync(m_folder);
     m_segments.append(segment);
     return true;
 }
